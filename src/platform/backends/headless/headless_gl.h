@@ -1,0 +1,44 @@
+#pragma once
+// Headless backend: an OpenGL ES 3.0 context without a window (EGL on
+// Mesa's surfaceless platform, llvmpipe) and an offscreen framebuffer of the
+// requested screen size that stands in for the screen.
+//
+// Supports: everything the renderer and the field passes use; read-back of
+// the screen for screenshots. Lacks: presenting to a display, vsync, real
+// input (scripts feed Input directly), a real clock (the runner advances
+// exactly 1/60 s per frame).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sb::platform {
+
+class HeadlessGl {
+ public:
+  /// Makes a context current with a width x height screen framebuffer, or
+  /// returns nullptr with a message in *error.
+  static std::unique_ptr<HeadlessGl> Create(int width, int height, std::string* error);
+  ~HeadlessGl();
+  HeadlessGl(const HeadlessGl&) = delete;
+  HeadlessGl& operator=(const HeadlessGl&) = delete;
+
+  /// The offscreen framebuffer that plays the screen.
+  unsigned framebuffer() const { return fbo_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// The screen's pixels, RGBA, top row first (ready for an image file).
+  std::vector<uint8_t> ReadScreen() const;
+
+ private:
+  HeadlessGl() = default;
+  struct Egl;
+  std::unique_ptr<Egl> egl_;
+  unsigned fbo_ = 0;
+  unsigned colour_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace sb::platform

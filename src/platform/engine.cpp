@@ -1,0 +1,98 @@
+#include "platform/engine.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "platform/gpu/gpu.h"
+#include "platform/render/renderer.h"
+
+namespace sb::platform {
+namespace {
+Engine* g_current = nullptr;
+// At most this many fixed steps per frame; the rest of a long frame is
+// dropped rather than run as a burst.
+constexpr int kMaxFixedStepsPerFrame = 8;
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(std::move(config)), assets_(config_.contentDirectory) {
+  assert(g_current == nullptr && "only one engine at a time");
+  g_current = this;
+  if (config_.analyticsFile && !config_.dataDirectory.empty()) {
+    analytics_.SetFile(config_.dataDirectory / "analytics.jsonl");
+  }
+  scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+  Shutdown();
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(g_current != nullptr);
+  return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::AttachGpu() {
+  gpu_ = std::make_unique<Gpu>(assets_);
+  renderer_ = std::make_unique<Renderer>(*this);
+}
+
+void Engine::Shutdown() {
+  scene_.reset();
+  renderer_.reset();
+  gpu_.reset();
+}
+
+void Engine::Frame(double deltaSeconds) {
+  if (!scene_) return;
+  double dt = deltaSeconds;
+  if (dt < 0.0) dt = 0.0;
+  if (dt > time_.maximumDeltaTime) dt = time_.maximumDeltaTime;
+
+  // 1. input and the new frame's clock
+  input_.BeginFrame();
+  time_.frameCount += 1;
+  if (time_.frameCount > 1) time_.time += dt;
+  time_.deltaTime = static_cast<float>(dt);
+
+  // 2. Start of newly active components
+  scene_->RunStarts();
+
+  // 3. fixed steps
+  accumulator_ += dt;
+  const double fixed = time_.fixedDeltaTime;
+  int steps = 0;
+  while (accumulator_ + 1e-9 >= fixed && steps < kMaxFixedStepsPerFrame) {
+    accumulator_ -= fixed;
+    time_.deltaTime = time_.fixedDeltaTime;
+    scene_->RunFixedUpdate();
+    time_.fixedStepCount += 1;
+    ++steps;
+  }
+  if (steps == kMaxFixedStepsPerFrame && accumulator_ > fixed) accumulator_ = 0.0;
+  if (accumulator_ < 0.0) accumulator_ = 0.0;
+  time_.deltaTime = static_cast<float>(dt);
+
+  // 4. per-frame steps (components made during the fixed steps start first)
+  scene_->RunStarts();
+  scene_->RunUpdate();
+
+  // 5. routines waiting for seconds or the next frame
+  scene_->routines().ResumeTimed(time_.time, time_.frameCount);
+
+  // 6. draw
+  if (renderer_) renderer_->Render();
+
+  // 7. end of frame
+  inEndOfFrame_ = true;
+  scene_->routines().ResumeEndOfFrame(time_.time, time_.frameCount);
+  inEndOfFrame_ = false;
+
+  // 8. free destroyed nodes
+  scene_->FlushDestroyed();
+}
+
+}  // namespace sb::platform

@@ -1,0 +1,94 @@
+#pragma once
+// Engine: the services that the game code reaches, and the frame loop.
+//
+// Frame order (Engine::Frame):
+//   1. read input: the touch list for this frame is built from the backend's
+//      events (Input::BeginFrame)
+//   2. Start of components that became active since the last frame
+//   3. the due fixed steps: the accumulator gains the frame's duration and
+//      each whole fixed step (1/60 s) runs FixedUpdate on every component
+//   4. Update of every component (creation order)
+//   5. timed routines waiting for seconds or for the next frame
+//   6. draw (when a GPU is attached)
+//   7. routines waiting for the end of the frame
+//   8. destroyed nodes are freed
+// One engine exists at a time; Engine::Current() reaches it from anywhere.
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/input/input.h"
+#include "platform/io/analytics.h"
+#include "platform/io/asset_store.h"
+#include "platform/scene/scene.h"
+#include "platform/time/time.h"
+
+namespace sb::platform {
+
+class Gpu;
+class Renderer;
+
+/// The screen (window or offscreen framebuffer) in pixels.
+struct Screen {
+  int width = 1080;
+  int height = 1920;
+};
+
+struct EngineConfig {
+  Screen screen;
+  /// Per-user data directory (save file, analytics.jsonl).
+  std::filesystem::path dataDirectory;
+  /// Authored content (levels, shaders, scene.json, fonts).
+  std::filesystem::path contentDirectory;
+  /// Write analytics to analytics.jsonl in the data directory.
+  bool analyticsFile = true;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The live engine. Only valid while one exists.
+  static Engine& Current();
+  static bool HasCurrent();
+
+  Scene& scene() { return *scene_; }
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  Screen& screen() { return config_.screen; }
+  const std::filesystem::path& dataDirectory() const { return config_.dataDirectory; }
+  AssetStore& assets() { return assets_; }
+  Analytics& analytics() { return analytics_; }
+
+  /// GPU services, or nullptr when none is attached (pure CPU tests).
+  Gpu* gpu() { return gpu_.get(); }
+  /// Attaches the GPU services; the caller has made a GL context current.
+  void AttachGpu();
+  Renderer* renderer() { return renderer_.get(); }
+
+  /// Runs one frame of `deltaSeconds` (see the frame order above).
+  void Frame(double deltaSeconds);
+  /// True while the routine phase after drawing runs.
+  bool inEndOfFrame() const { return inEndOfFrame_; }
+
+  /// Drops the scene (all nodes and components) before the GPU goes away.
+  void Shutdown();
+
+ private:
+  EngineConfig config_;
+  Time time_;
+  Input input_;
+  AssetStore assets_;
+  Analytics analytics_;
+  std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Scene> scene_;
+  double accumulator_ = 0.0;
+  bool inEndOfFrame_ = false;
+};
+
+}  // namespace sb::platform

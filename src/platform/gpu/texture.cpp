@@ -1,0 +1,81 @@
+#include "platform/gpu/texture.h"
+
+#include <cstdio>
+
+namespace sb::platform {
+namespace {
+
+void SetSampling(TextureFilter filter, TextureWrap wrap, bool mipmaps) {
+  GLint mag = filter == TextureFilter::Linear ? GL_LINEAR : GL_NEAREST;
+  GLint min = mag;
+  if (mipmaps) min = filter == TextureFilter::Linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  GLint w = wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, w);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
+}
+
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap, bool mipmaps)
+    : mipmaps_(mipmaps) {
+  width_ = width;
+  height_ = height;
+  glGenTextures(1, &tex_);
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  SetSampling(filter, wrap, mipmaps);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  valid_ = glGetError() == GL_NO_ERROR && tex_ != 0;
+  if (!valid_) std::fprintf(stderr, "gpu: texture %dx%d could not be created\n", width, height);
+}
+
+Texture2D::~Texture2D() {
+  if (tex_) glDeleteTextures(1, &tex_);
+}
+
+void Texture2D::Upload(const uint8_t* rgba) {
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+RenderTarget::RenderTarget(int width, int height, std::string name) : name_(std::move(name)) {
+  width_ = width;
+  height_ = height;
+  glGenTextures(2, tex_);
+  glGenFramebuffers(2, fbo_);
+  valid_ = true;
+  for (int i = 0; i < 2; ++i) {
+    glBindTexture(GL_TEXTURE_2D, tex_[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    SetSampling(TextureFilter::Nearest, TextureWrap::Clamp, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_[i]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_[i], 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) valid_ = false;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!valid_) std::fprintf(stderr, "gpu: render target '%s' %dx%d is incomplete\n", name_.c_str(), width, height);
+  Clear(0, 0, 0, 0);
+  Swap();
+  Clear(0, 0, 0, 0);
+  Swap();
+}
+
+RenderTarget::~RenderTarget() {
+  glDeleteFramebuffers(2, fbo_);
+  glDeleteTextures(2, tex_);
+}
+
+void RenderTarget::Clear(float r, float g, float b, float a) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_[front_]);
+  glViewport(0, 0, width_, height_);
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+}  // namespace sb::platform

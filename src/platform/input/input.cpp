@@ -1,0 +1,66 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+
+namespace sb::platform {
+
+Input::Finger* Input::FindFinger(int id) {
+  for (auto& f : fingers_) {
+    if (f.id == id && !f.reportedUp) return &f;
+  }
+  return nullptr;
+}
+
+void Input::FingerDown(int fingerId, vec2 position) {
+  if (Finger* f = FindFinger(fingerId); f != nullptr && f->down) {
+    f->position = position;  // a repeated down is a move
+    f->moved = true;
+    return;
+  }
+  fingers_.push_back({fingerId, position, true, true, false, false, false, false});
+}
+
+void Input::FingerMove(int fingerId, vec2 position) {
+  Finger* f = FindFinger(fingerId);
+  if (f == nullptr || !f->down) return;
+  if (f->position != position) f->moved = true;
+  f->position = position;
+}
+
+void Input::FingerUp(int fingerId, vec2 position, bool canceled) {
+  Finger* f = FindFinger(fingerId);
+  if (f == nullptr || !f->down) return;
+  f->position = position;
+  f->down = false;
+  f->canceled = canceled;
+}
+
+void Input::Claim(int fingerId) {
+  if (Finger* f = FindFinger(fingerId)) f->claimed = true;
+  touches_.erase(
+      std::remove_if(touches_.begin(), touches_.end(), [fingerId](const Touch& t) { return t.fingerId == fingerId; }),
+      touches_.end());
+}
+
+void Input::BeginFrame() {
+  // Fingers whose end was reported last frame leave the list now.
+  fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.reportedUp; }),
+                 fingers_.end());
+  touches_.clear();
+  for (auto& f : fingers_) {
+    TouchPhase phase;
+    if (f.began) {
+      phase = TouchPhase::Began;  // an up in the same frame is reported next frame
+      f.began = false;
+    } else if (!f.down) {
+      phase = f.canceled ? TouchPhase::Canceled : TouchPhase::Ended;
+      f.reportedUp = true;
+    } else {
+      phase = f.moved ? TouchPhase::Moved : TouchPhase::Stationary;
+    }
+    f.moved = false;
+    if (!f.claimed) touches_.push_back({f.id, phase, f.position});
+  }
+}
+
+}  // namespace sb::platform

@@ -1,0 +1,62 @@
+#pragma once
+// Input: the list of touches of the current frame. Every backend (desktop
+// mouse and touch, web touch and mouse, headless scripts) feeds finger events
+// in; the game reads touches only. Index 0 is the earliest finger still down
+// (the first-touch rule: digging and hint tracing follow index 0 only).
+//
+// Phases follow the usual touch model: a finger is Began in the frame it goes
+// down, then Moved or Stationary, and Ended (or Canceled) in the frame after
+// it was lifted, after which it leaves the list. A finger that goes down and up
+// between two frames is still seen Began, then Ended.
+
+#include <vector>
+
+#include "shared/math.h"
+
+namespace sb::platform {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  /// Screen position in pixels, origin at the bottom left.
+  vec2 position{0.0f};
+};
+
+class Input {
+ public:
+  // Events from the backend, in pixels with origin at the bottom left.
+  void FingerDown(int fingerId, vec2 position);
+  void FingerMove(int fingerId, vec2 position);
+  void FingerUp(int fingerId, vec2 position, bool canceled = false);
+
+  /// Builds this frame's touch list from the events since the last frame.
+  void BeginFrame();
+
+  int TouchCount() const { return static_cast<int>(touches_.size()); }
+  const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
+  const std::vector<Touch>& touches() const { return touches_; }
+
+  /// Marks a finger as taken by an interface control for as long as it is
+  /// down: it is removed from the touch list the game sees.
+  void Claim(int fingerId);
+
+ private:
+  struct Finger {
+    int id;
+    vec2 position;
+    bool down;   // still pressed
+    bool began;  // went down since the last frame, not yet reported
+    bool moved;  // moved since the last frame
+    bool canceled;
+    bool claimed;
+    bool reportedUp;  // Ended already reported
+  };
+  Finger* FindFinger(int id);
+
+  std::vector<Finger> fingers_;  // in the order they went down
+  std::vector<Touch> touches_;
+};
+
+}  // namespace sb::platform

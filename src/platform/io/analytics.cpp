@@ -1,0 +1,41 @@
+#include "platform/io/analytics.h"
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/io/files.h"
+
+namespace sb::platform {
+
+void Analytics::GameStarted(const std::string& levelText) {
+  Send({"publisher", "gameStarted", levelText, std::nullopt, std::nullopt});
+}
+
+void Analytics::GameFinished(bool complete, float score, const std::string& levelText) {
+  Send({"publisher", "gameFinished", levelText, score, complete});
+}
+
+void Analytics::DesignEvent(const std::string& text) {
+  Send({"design", text, std::nullopt, std::nullopt, std::nullopt});
+}
+
+std::string Analytics::ToJson(const AnalyticsEvent& e) {
+  nlohmann::json j;
+  j["sdk"] = e.sdk;
+  j["event"] = e.event;
+  if (e.level) j["level"] = *e.level;
+  if (e.score) j["score"] = *e.score;
+  if (e.complete) j["complete"] = *e.complete;
+  return j.dump();
+}
+
+void Analytics::Send(AnalyticsEvent e) {
+  if (!file_.empty()) {
+    std::string error;
+    if (!AppendLine(file_, ToJson(e), &error)) std::fprintf(stderr, "analytics: %s\n", error.c_str());
+  }
+  events_.push_back(std::move(e));
+}
+
+}  // namespace sb::platform

@@ -1,0 +1,75 @@
+#pragma once
+// Mesh: vertex arrays and triangles, uploaded to the GPU when drawn after a
+// change. MeshFilter holds a node's mesh; a MeshRenderer on the same node
+// draws it with its material.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gpu/gl.h"
+#include "platform/render/renderable.h"
+#include "shared/math.h"
+
+namespace sb::platform {
+
+class Mesh {
+ public:
+  Mesh() = default;
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+
+  void SetVertices(const std::vector<vec3>& v) {
+    vertices_ = v;
+    dirty_ = true;
+  }
+  void SetNormals(const std::vector<vec3>& n) {
+    normals_ = n;
+    dirty_ = true;
+  }
+  void SetUVs(const std::vector<vec2>& uv) {
+    uvs_ = uv;
+    dirty_ = true;
+  }
+  void SetColors(const std::vector<vec4>& c) {
+    colors_ = c;
+    dirty_ = true;
+  }
+  /// Three indices per triangle.
+  void SetTriangles(const std::vector<int>& t);
+
+  const std::vector<vec3>& vertices() const { return vertices_; }
+  const std::vector<vec3>& normals() const { return normals_; }
+  const std::vector<vec2>& uvs() const { return uvs_; }
+  const std::vector<vec4>& colors() const { return colors_; }
+  const std::vector<uint32_t>& triangles() const { return triangles_; }
+
+  /// Uploads if changed and draws the triangles (the program is bound).
+  void Draw();
+
+ private:
+  std::vector<vec3> vertices_;
+  std::vector<vec3> normals_;
+  std::vector<vec2> uvs_;
+  std::vector<vec4> colors_;
+  std::vector<uint32_t> triangles_;
+  bool dirty_ = true;
+  GLuint vao_ = 0;
+  GLuint vbo_[4] = {0, 0, 0, 0};
+  GLuint ibo_ = 0;
+};
+
+/// Holds the mesh of a node.
+class MeshFilter : public ComponentOf<MeshFilter> {
+ public:
+  std::shared_ptr<Mesh> mesh;
+};
+
+/// Draws the MeshFilter's mesh of its node with `material`.
+class MeshRenderer : public ComponentOf<MeshRenderer, Renderable> {
+ public:
+  void Draw(RenderContext& ctx) override;
+};
+
+}  // namespace sb::platform

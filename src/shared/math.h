@@ -1,0 +1,66 @@
+#pragma once
+// Single-precision vector rules shared by the whole game. glm supplies the
+// vector, quaternion and matrix types; the few rules below are the game's own
+// and differ from glm's (glm::normalize of a zero vector is NaN).
+
+#include <cmath>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace sb {
+
+using glm::mat4;
+using glm::quat;
+using glm::vec2;
+using glm::vec3;
+using glm::vec4;
+
+/// Vectors no longer than this normalise to zero.
+inline constexpr float kNormalizeEpsilon = 0.00001f;
+
+/// v / |v|, or the zero vector when |v| <= 0.00001.
+inline vec2 Normalize(vec2 v) {
+  float len = std::sqrt(v.x * v.x + v.y * v.y);
+  return len > kNormalizeEpsilon ? v / len : vec2(0.0f);
+}
+inline vec3 Normalize(vec3 v) {
+  float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return len > kNormalizeEpsilon ? v / len : vec3(0.0f);
+}
+
+/// 0 below 0, 1 above 1, otherwise x (a NaN passes through unchanged).
+inline float Clamp01(float x) {
+  if (x < 0.0f) return 0.0f;
+  if (x > 1.0f) return 1.0f;
+  return x;
+}
+
+/// Nearest integer, halves to even (the rounding of the texel encoding and of
+/// box outlines).
+inline float RoundHalfEven(float x) { return std::nearbyint(x); }
+
+/// |v| in single precision, evaluated as sqrt(x*x + y*y).
+inline float Length(vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+/// v.x * w.x + v.y * w.y.
+inline float Dot(vec2 a, vec2 b) { return a.x * b.x + a.y * b.y; }
+
+/// The 2D cross product a.x * b.y - a.y * b.x.
+inline float Cross(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
+
+/// v turned a quarter turn clockwise: (v.y, -v.x). For a counter-clockwise
+/// outline, Perp of an edge points out of the shape.
+inline vec2 Perp(vec2 v) { return vec2(v.y, -v.x); }
+
+/// A turn about the z axis by `degrees`.
+inline quat RotationZ(float degrees) { return glm::angleAxis(glm::radians(degrees), vec3(0.0f, 0.0f, 1.0f)); }
+
+/// The shortest rotation taking unit-free direction `from` onto `to`
+/// (identity when either is zero).
+quat FromToRotation(vec3 from, vec3 to);
+
+/// The z angle of the rotation's Euler angles, in degrees in [0, 360).
+float AngleZDegrees(quat q);
+
+}  // namespace sb

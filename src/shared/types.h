@@ -1,0 +1,35 @@
+#pragma once
+// The enumerations that every subsystem shares. Their numeric values are part
+// of the level files and must not change.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace sb {
+
+/// The goal of a level.
+enum class GameType : int32_t { Reach = 0, Fit = 1, Descent = 2 };
+
+/// The colour of a blob or a zone. Only Blue, Pink, Grey, Orange and
+/// FrozenBlue make blobs; the others exist in the level vocabulary.
+enum class ElementColor : int32_t {
+  Blue = 0,
+  Pink = 1,
+  Grey = 2,
+  Orange = 3,
+  Violet = 4,
+  Green = 5,
+  Red = 6,
+  FrozenBlue = 7,
+};
+
+/// "Reach", "Fit", "Descent".
+std::string_view ToString(GameType type);
+/// "Blue", "Pink", ... "FrozenBlue".
+std::string_view ToString(ElementColor color);
+/// The inverse of ToString; nullopt for an unknown name (case-sensitive).
+std::optional<GameType> ParseGameType(std::string_view name);
+std::optional<ElementColor> ParseElementColor(std::string_view name);
+
+}  // namespace sb

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/io/analytics.h"
+#include "platform/io/asset_store.h"
+#include "platform/io/files.h"
+#include "support/gl_fixture.h"
+
+namespace sb::platform {
+namespace {
+
+TEST(FilesTest, AtomicWriteReplacesAndLeavesNoTemporary) {
+  auto dir = test::MakeTempDir("files");
+  auto path = dir / "sub" / "save.dat";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(path, {1, 2, 3}, &error)) << error;
+  ASSERT_TRUE(WriteFileAtomic(path, {9}, &error)) << error;
+  auto back = ReadFile(path, &error);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, (Bytes{9}));
+  EXPECT_FALSE(FileExists(dir / "sub" / "save.dat.tmp"));
+}
+
+TEST(FilesTest, FailedWriteKeepsTheOldFileAndSaysWhy) {
+  auto dir = test::MakeTempDir("files-ro");
+  auto path = dir / "target";
+  std::string error;
+  ASSERT_TRUE(WriteFileAtomic(path, {1}, &error));
+  // A directory where the temporary file must go makes the write fail.
+  std::filesystem::create_directories(dir / "target.tmp");
+  EXPECT_FALSE(WriteFileAtomic(path, {2}, &error));
+  EXPECT_NE(error.find("target.tmp"), std::string::npos);
+  EXPECT_EQ(*ReadFile(path, &error), (Bytes{1}));
+}
+
+TEST(FilesTest, AssetPathsMapToContentFiles) {
+  AssetStore store("/c");
+  EXPECT_EQ(store.Resolve("Levels/Level_0_R"), std::filesystem::path("/c/levels/Level_0_R.json"));
+  EXPECT_EQ(store.Resolve("Shaders/sdf_update_dot"), std::filesystem::path("/c/shaders/sdf_update_dot.glsl"));
+  std::string error;
+  EXPECT_FALSE(store.LoadText("Levels/Missing", &error));
+  EXPECT_NE(error.find("Missing.json"), std::string::npos);
+}
+
+TEST(FilesTest, AnalyticsGoToTheJsonLinesFileInOrder) {
+  auto dir = test::MakeTempDir("analytics");
+  Analytics a;
+  a.SetFile(dir / "analytics.jsonl");
+  a.GameStarted("00001");
+  a.DesignEvent("reset:level00001:selected");
+  a.GameFinished(true, 1.0f, "00001");
+  std::string error;
+  auto text = ReadTextFile(dir / "analytics.jsonl", &error);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text,
+            "{\"event\":\"gameStarted\",\"level\":\"00001\",\"sdk\":\"publisher\"}\n"
+            "{\"event\":\"reset:level00001:selected\",\"sdk\":\"design\"}\n"
+            "{\"complete\":true,\"event\":\"gameFinished\",\"level\":\"00001\",\"score\":1.0,\"sdk\":\"publisher\"}\n");
+  ASSERT_EQ(a.events().size(), 3u);
+}
+
+}  // namespace
+}  // namespace sb::platform
