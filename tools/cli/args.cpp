@@ -1,0 +1,107 @@
+#include "cli/args.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace sb::tools {
+namespace {
+
+bool ParseInt(const std::string& s, int* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < -1000000000L || v > 1000000000L) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+bool ParseDouble(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseScreen(const std::string& s, int* w, int* h) {
+  size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  if (!ParseInt(s.substr(0, x), w) || !ParseInt(s.substr(x + 1), h)) return false;
+  return *w >= 16 && *h >= 16 && *w <= 8192 && *h <= 8192;
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
+         "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
+         "       sandblobs-cli solve (--level N | --all) [--data-dir DIR]\n"
+         "       sandblobs-cli levels\n";
+}
+
+std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::string* error) {
+  auto fail = [error](const std::string& msg) -> std::optional<CliArgs> {
+    if (error) *error = msg;
+    return std::nullopt;
+  };
+  if (args.empty()) return fail("missing command (run, solve or levels)");
+  CliArgs out;
+  const std::string& cmd = args[0];
+  if (cmd == "run")
+    out.command = CliArgs::Command::Run;
+  else if (cmd == "solve")
+    out.command = CliArgs::Command::Solve;
+  else if (cmd == "levels")
+    out.command = CliArgs::Command::Levels;
+  else
+    return fail("unknown command '" + cmd + "'");
+
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= args.size()) return false;
+      *v = args[++i];
+      return true;
+    };
+    std::string v;
+    bool isRun = out.command == CliArgs::Command::Run;
+    bool isSolve = out.command == CliArgs::Command::Solve;
+    if (a == "--data-dir" && (isRun || isSolve)) {
+      if (!value(&out.dataDir) || out.dataDir.empty()) return fail("--data-dir needs a folder");
+    } else if (a == "--level" && (isRun || isSolve)) {
+      int n = 0;
+      if (!value(&v) || !ParseInt(v, &n)) return fail("--level needs an integer");
+      out.level = n;
+    } else if (a == "--all" && isSolve) {
+      out.all = true;
+    } else if (a == "--screen" && isRun) {
+      if (!value(&v) || !ParseScreen(v, &out.screenWidth, &out.screenHeight)) {
+        return fail("--screen needs WxH, for example 1080x1920");
+      }
+    } else if (a == "--script" && isRun) {
+      if (!value(&out.scriptFile) || out.scriptFile.empty()) return fail("--script needs a file");
+    } else if (a == "--seconds" && isRun) {
+      if (!value(&v) || !ParseDouble(v, &out.seconds) || out.seconds < 0 || out.seconds > 36000) {
+        return fail("--seconds needs a number of game seconds (0 to 36000)");
+      }
+    } else if (a == "--until-won" && isRun) {
+      out.untilWon = true;
+    } else if (a == "--state" && isRun) {
+      if (!value(&out.stateFile) || out.stateFile.empty()) return fail("--state needs a file or -");
+    } else if (a == "--screenshot" && isRun) {
+      if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--screenshot needs a file");
+    } else {
+      return fail("unknown option '" + a + "' for " + cmd);
+    }
+  }
+  if (out.command == CliArgs::Command::Solve && out.all == out.level.has_value()) {
+    return fail("solve needs exactly one of --level N or --all");
+  }
+  return out;
+}
+
+}  // namespace sb::tools

@@ -1,0 +1,36 @@
+#pragma once
+// Command-line arguments of sandblobs-cli:
+//   run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]
+//       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
+//   solve (--level N | --all) [--data-dir DIR]
+//   levels
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sb::tools {
+
+struct CliArgs {
+  enum class Command { Run, Solve, Levels };
+  Command command = Command::Run;
+  std::string dataDir;  // empty: a fresh temporary folder for run/solve
+  std::optional<int> level;
+  bool all = false;
+  int screenWidth = 1080;
+  int screenHeight = 1920;
+  std::string scriptFile;
+  double seconds = 10.0;
+  bool untilWon = false;
+  std::string stateFile;  // "-" for standard output
+  std::string screenshotFile;
+};
+
+/// Parses argv (without the program name). On failure returns nullopt with a
+/// one-line message in *error.
+std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::string* error);
+
+/// The usage text.
+const char* Usage();
+
+}  // namespace sb::tools

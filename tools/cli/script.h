@@ -1,0 +1,39 @@
+#pragma once
+// The runner's script: a JSON array of timed actions, in game seconds from
+// the start of the run.
+//   {"t": 0.5, "do": "play"}                      tap the start screen
+//   {"do": "hint" | "reset" | "skip" | "next"}    press that control
+//   {"do": "touch", "phase": "began", "x": 0, "y": 2}   first finger at a world point
+//   {"do": "drag", "to": [[x, y], ...], "speed": 4}     move it along points (world units / s)
+//   {"do": "touch2", ...}                         the same for a second finger
+// "t" defaults to the end of the previous action (0 for the first). Actions
+// run in the order given; a "t" earlier than the previous action's end waits
+// for it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/math.h"
+
+namespace sb::tools {
+
+struct ScriptAction {
+  enum class Kind { Play, Hint, Reset, Skip, Next, Touch, Drag };
+  Kind kind = Kind::Play;
+  std::optional<double> t;  // game seconds
+  int finger = 0;           // 0 first finger, 1 second ("touch2")
+  // Touch
+  enum class Phase { Began, Moved, Stationary, Ended };
+  Phase phase = Phase::Began;
+  vec2 point{0.0f};
+  // Drag
+  std::vector<vec2> to;
+  float speed = 4.0f;  // world units per second
+};
+
+/// Parses a script; on failure returns nullopt and a message naming the
+/// action index and field in *error.
+std::optional<std::vector<ScriptAction>> ParseScript(const std::string& text, std::string* error);
+
+}  // namespace sb::tools
