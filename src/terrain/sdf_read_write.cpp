@@ -1,6 +1,18 @@
 #include "terrain/sdf_read_write.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdio>
+
+#include "game/level/level_manager.h"
+#include "physics/geometry/geometry_helper.h"
+#include "platform/engine.h"
+#include "platform/gpu/gpu.h"
+#include "platform/scene/clone_map.h"
+#include "terrain/sdf_manager.h"
+#include "terrain/shape_lists.h"
+#include "terrain/texel_encoding.h"
 
 namespace sb::terrain {
 namespace {
@@ -38,6 +50,213 @@ vec3 SDF_ReadWrite::GetSandSDFValuesAtPoint(vec2 pos) const {
 vec3 SDF_ReadWrite::GetRockSDFValuesAtPoint(vec2 pos) const {
   if (!initialized) return vec3(0.0f);
   return Sample(dataRock, texRockSizeX, texRockSizeY, quadCenter, quadScale, range, pos);
+}
+
+void SDF_ReadWrite::Awake() {
+  mainCamera = platform::Camera::Main();
+  cameraZPos = mainCamera ? mainCamera->node().WorldPosition().z : 0.0f;
+  if (mainCamera == nullptr) std::fprintf(stderr, "terrain: SDF_ReadWrite found no main camera; digging is off\n");
+  assert(sdfManager != nullptr && "SDF_ReadWrite needs its SDF_Manager before it goes active");
+  if (sdfManager) {
+    quadTrans = sdfManager->quadTrans;
+    range = sdfManager->range;
+    digRadius = sdfManager->digRadius;
+  }
+}
+
+void SDF_ReadWrite::OnCloned(const platform::CloneMap& map) {
+  sdfManager = map.Map(sdfManager);
+  quadTrans = map.Map(quadTrans);
+}
+
+void SDF_ReadWrite::Update() {
+  if (sdfManager && sdfManager->diggingOn) UpdateTouch();
+}
+
+// ---------------------------------------------------------------------------
+// Reset and initialisation
+
+void SDF_ReadWrite::Reset() {
+  // 1. The targets the manager chose for this level.
+  rT_Sand = sdfManager ? sdfManager->rT_Sand : nullptr;
+  rT_Rock = sdfManager ? sdfManager->rT_Rock : nullptr;
+  // 2. The quad, as the manager placed it.
+  if (quadTrans) {
+    quadScale = vec2(quadTrans->localScale.x, quadTrans->localScale.y);
+    vec3 c = quadTrans->WorldPosition();
+    quadCenter = vec2(c.x, c.y);
+  }
+  // 3.
+  SetUpdateMat();
+  // 4. The current level's tree (may be absent: both fields are then empty).
+  const auto& data = game::LevelManager::data;
+  elementsParentTrans = data ? data->initTemplate.get() : nullptr;
+  // 5. Sand, then rock.
+  if (rT_Sand && initMat_Sand) InitRTWithMat(*rT_Sand, *initMat_Sand, game::BuildingBlock::Category::Sand);
+  if (rT_Rock && initMat_Rock) InitRTWithMat(*rT_Rock, *initMat_Rock, game::BuildingBlock::Category::Rock);
+  // 6.
+  initialized = false;
+  // 7. New CPU copies; the texel pointers are set when the copies are filled
+  // (until then they would point into the replaced copies).
+  texSandSizeX = rT_Sand ? rT_Sand->width() : 0;
+  texSandSizeY = rT_Sand ? rT_Sand->height() : 0;
+  texCopySand = std::make_shared<platform::CpuTexture>(texSandSizeX, texSandSizeY);
+  dataSand = nullptr;
+  texRockSizeX = rT_Rock ? rT_Rock->width() : 0;
+  texRockSizeY = rT_Rock ? rT_Rock->height() : 0;
+  texCopyRock = std::make_shared<platform::CpuTexture>(texRockSizeX, texRockSizeY);
+  dataRock = nullptr;
+  // 8.
+  WaitAndInitializeData();
+}
+
+void SDF_ReadWrite::InitRTWithMat(platform::RenderTarget& rT, platform::Material& mat,
+                                  game::BuildingBlock::Category bBC) {
+  vec3 c = quadTrans ? quadTrans->WorldPosition() : vec3(quadCenter, 0.0f);
+  mat.SetVector("_posScale", vec4(c.x, c.y, quadScale.x, quadScale.y));
+  mat.SetFloat("_range", range);
+  const char* group = nullptr;
+  if (bBC == game::BuildingBlock::Category::Sand) group = "Sand";
+  if (bBC == game::BuildingBlock::Category::Rock) group = "Rock";
+  if (group == nullptr) return;
+  ShapeLists lists = BuildShapeLists(elementsParentTrans, group, bBC);
+  SetPlusParameters(mat, lists.plus);
+  SetMinusParameters(mat, lists.minus);
+  if (platform::Gpu* gpu = engine().gpu()) gpu->Blit(mat, rT);
+}
+
+void SDF_ReadWrite::WaitAndInitializeData() {
+  platform::RoutineId id = StartRoutine(platform::Routine().WaitNextFrame().WaitNextFrame().Then([this] {
+    initialized = true;
+    // The fields are read now, not when the routine was started: a second
+    // reset in between has replaced them, and this copy then repeats its.
+    if (rT_Sand && texCopySand) {
+      texCopySand->ReadPixels(*rT_Sand, 0, 0, texSandSizeX, texSandSizeY, 0, 0);
+      texCopySand->Apply();
+      dataSand = texCopySand->texels().data();
+    }
+    if (rT_Rock && texCopyRock) {
+      texCopyRock->ReadPixels(*rT_Rock, 0, 0, texRockSizeX, texRockSizeY, 0, 0);
+      texCopyRock->Apply();
+      dataRock = texCopyRock->texels().data();
+    }
+    if (dataSand == nullptr || dataRock == nullptr) {
+      // Without both fields there is nothing to sample: stay uninitialised.
+      std::fprintf(stderr, "terrain: SDF_ReadWrite has no %s render target; the terrain stays empty\n",
+                   dataSand == nullptr ? "sand" : "rock");
+      initialized = false;
+    }
+  }));
+  if (id == 0) std::fprintf(stderr, "terrain: SDF_ReadWrite is inactive; its CPU copies are not filled\n");
+}
+
+void SDF_ReadWrite::SetUpdateMat() {
+  vec3 c = quadTrans ? quadTrans->WorldPosition() : vec3(quadCenter, 0.0f);
+  for (auto& mat : updateMats) {
+    if (!mat) continue;
+    mat->SetTexture("_Tex", rT_Sand);
+    mat->SetVector("_posScale", vec4(c.x, c.y, quadScale.x, quadScale.y));
+    mat->SetFloat("_radius", digRadius);
+    mat->SetFloat("_range", range);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Digging
+
+void SDF_ReadWrite::UpdateTouch() {
+  platform::Input& input = platform::Engine::Current().input();
+  if (input.TouchCount() == 0) return;
+  const platform::Touch& touch = input.GetTouch(0);
+  touchPhase = touch.phase;
+  uint64_t frame = platform::Engine::Current().time().frameCount;
+  bool followed = touch.fingerId == touchFingerId && frame == touchFrame + 1;
+  touchFingerId = touch.fingerId;
+  touchFrame = frame;
+  if (mainCamera == nullptr) return;
+  vec3 w = mainCamera->ScreenToWorldPoint(vec3(touch.position.x, touch.position.y, -cameraZPos));
+  vec2 point(w.x, w.y);
+  switch (touch.phase) {
+    case platform::TouchPhase::Began:
+      currentTouchPoint = previousTouchPoint = point;
+      UpdateTEX(previousTouchPoint, currentTouchPoint);
+      UpdateDataSand(previousTouchPoint, currentTouchPoint);
+      break;
+    case platform::TouchPhase::Moved:
+    case platform::TouchPhase::Stationary: {
+      if (!followed) {
+        // A touch seen for the first time without its began phase starts
+        // here, as a new touch would.
+        currentTouchPoint = previousTouchPoint = point;
+        UpdateTEX(previousTouchPoint, currentTouchPoint);
+        UpdateDataSand(previousTouchPoint, currentTouchPoint);
+        break;
+      }
+      currentTouchPoint = point;
+      vec2 d = currentTouchPoint - previousTouchPoint;
+      if (d.x * d.x + d.y * d.y > minimalMoveDistance * minimalMoveDistance) {
+        UpdateTEX(previousTouchPoint, currentTouchPoint);
+        UpdateDataSand(previousTouchPoint, currentTouchPoint);
+        previousTouchPoint = currentTouchPoint;
+      }
+      break;
+    }
+    case platform::TouchPhase::Ended:
+    case platform::TouchPhase::Canceled:
+      break;
+  }
+}
+
+void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
+  float length = Length(endPoint - startPoint);
+  const std::shared_ptr<platform::Material>& mat = length > 0.0001f ? updateMats[1] : updateMats[0];
+  if (!mat) return;
+  mat->SetVector("_pointAB", vec4(startPoint.x, startPoint.y, endPoint.x, endPoint.y));
+  if (!rT_Sand) return;
+  if (platform::Gpu* gpu = engine().gpu()) gpu->Blit(*mat, *rT_Sand, 0);
+}
+
+namespace {
+
+/// floor(v) as an index clamped to [lo, hi]; a NaN gives lo.
+int FloorIndex(float v, int lo, int hi) {
+  float f = std::floor(v);
+  if (!(f >= static_cast<float>(lo))) return lo;
+  if (f > static_cast<float>(hi)) return hi;
+  return static_cast<int>(f);
+}
+
+}  // namespace
+
+void SDF_ReadWrite::UpdateDataSand(vec2 startPoint, vec2 endPoint) {
+  if (!initialized || dataSand == nullptr) return;
+  const int width = texSandSizeX;
+  const int height = texSandSizeY;
+  vec2 mid = (startPoint + endPoint) / 2.0f;
+  vec2 delta = endPoint - startPoint;
+  float margin = (digRadius + range) * 2.0f * 1.1f;
+  float hx = (std::fabs(delta.x) + margin) * 0.5f;
+  float hy = (std::fabs(delta.y) + margin) * 0.5f;
+  // Texel range of the grown bounding box; the upper bounds are not visited.
+  int iLo = std::max(0, FloorIndex(TexelX(mid.x - hx, quadCenter.x, quadScale.x, width), -1, width));
+  int iHi = std::min(width - 1, FloorIndex(TexelX(mid.x + hx, quadCenter.x, quadScale.x, width), -1, width));
+  int jLo = std::max(0, FloorIndex(TexelY(mid.y - hy, quadCenter.y, quadScale.y, height), -1, height));
+  int jHi = std::min(height - 1, FloorIndex(TexelY(mid.y + hy, quadCenter.y, quadScale.y, height), -1, height));
+  float length = Length(delta);
+  for (int i = iLo; i < iHi; ++i) {
+    for (int j = jLo; j < jHi; ++j) {
+      vec2 p = TexelCentre(i, j, quadCenter, quadScale, width, height);
+      vec3 s = length > 0.0001f ? physics::GeometryHelper::sdgSegment(p, startPoint, endPoint, digRadius)
+                                : physics::GeometryHelper::sdgCircle(p - mid, digRadius);
+      float r = Clamp01((s.x / range + 1.0f) * 0.5f);
+      float g = (s.y + 1.0f) * 0.5f;
+      float b = (s.z + 1.0f) * 0.5f;
+      uint32_t& texel = dataSand[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(width)];
+      if (r * 255.0f < static_cast<float>(texel & 0xFFu)) {
+        texel = platform::Pack({EncodeChannel(r), EncodeChannel(g), EncodeChannel(b), 255});
+      }
+    }
+  }
 }
 
 }  // namespace sb::terrain

@@ -12,12 +12,31 @@
 //   G = round(clamp01((gx + 1) * 0.5) * 255), B likewise with gy, A = 255
 // Texel (i, j): column i from the left, row j from the bottom, element
 // i + j * width of the CPU array.
+//
+// Reset (called by SDF_Manager::Reset after it placed the quad and chose the
+// targets), in this order: take the targets and the quad, SetUpdateMat, draw
+// sand then rock with the init materials (InitRTWithMat), initialized =
+// false, new CPU copies of the targets' sizes, then WaitAndInitializeData:
+// in the second frame after the reset's frame the targets are read back into
+// the copies and initialized becomes true. Until then every sample is
+// (0, 0, 0) and the CPU carve does nothing (the GPU carve still runs and is
+// picked up by the read-back).
+//
+// Carving (a touch, or the hint playback): UpdateTEX then UpdateDataSand
+// with the same two points. Each texel keeps whichever of its stored triple
+// and the capsule's triple has the smaller encoded distance: the union of
+// the free space dug so far and the new capsule. The rock is never carved.
+//
+// Digging by touch: while sdfManager->diggingOn, the first touch is read
+// each frame; a new touch carves a disc, and a moving touch carves from the
+// end of the previous carve once it is more than minimalMoveDistance away.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "game/level/level_tree.h"
 #include "platform/gpu/cpu_texture.h"
 #include "platform/gpu/material.h"
 #include "platform/gpu/texture.h"
@@ -26,10 +45,6 @@
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/math.h"
-
-namespace sb::game {
-class LevelNode;
-}
 
 namespace sb::terrain {
 
@@ -72,6 +87,43 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   uint32_t* dataRock = nullptr;  // texels of texCopyRock
   int texSandSizeX = 0, texSandSizeY = 0;
   int texRockSizeX = 0, texRockSizeY = 0;
+
+  // Additions to the touch state: the finger followed, and the frame in
+  // which it was last read. A touch whose began phase was not seen (a second
+  // finger left alone when the first lifts, or a finger already down when
+  // digging is switched on) restarts like a new touch instead of carving a
+  // straight line from the end of an earlier stroke.
+  int touchFingerId = -1;
+  uint64_t touchFrame = 0;
+
+  /// Takes the main camera and copies quadTrans, range and digRadius from
+  /// sdfManager (wire sdfManager before the node goes active).
+  void Awake() override;
+  /// While sdfManager->diggingOn: UpdateTouch.
+  void Update() override;
+  void OnCloned(const platform::CloneMap& map) override;
+
+  /// Rebuilds both fields for the current level (see the file comment).
+  void Reset();
+  /// Fills `mat`'s shape lists from the blocks of category `bBC` and runs all
+  /// its passes over `rT` in place. Categories other than Sand and Rock only
+  /// set "_posScale" and "_range" and draw nothing.
+  void InitRTWithMat(platform::RenderTarget& rT, platform::Material& mat, game::BuildingBlock::Category bBC);
+  /// Starts the timed routine that fills the CPU copies two frames later.
+  void WaitAndInitializeData();
+  /// Sets "_Tex", "_posScale", "_radius" and "_range" on both update materials.
+  void SetUpdateMat();
+
+  /// Reads the first touch and carves (see the file comment).
+  void UpdateTouch();
+  /// GPU carve of the capsule of radius digRadius from startPoint to endPoint
+  /// (world units): one pass of the dot material when the two are 0.0001 or
+  /// less apart, of the segment material otherwise.
+  void UpdateTEX(vec2 startPoint, vec2 endPoint);
+  /// CPU carve of the same capsule on the sand copy; only the texels of the
+  /// stroke's bounding box grown by 1.1 * (digRadius + range) are visited,
+  /// never the last column or row. Does nothing before the copy is filled.
+  void UpdateDataSand(vec2 startPoint, vec2 endPoint);
 
   /// Sand sample at a world point: (distance, gx, gy), distance positive
   /// inside the sand, gradient pointing into it (not renormalised); (0, 0, 0)

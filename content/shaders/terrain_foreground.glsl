@@ -1,0 +1,100 @@
+// Terrain foreground: draws the sand and the rock over the terrain quad from
+// their distance fields, with tiled textures for their look.
+//
+// Fields: _SandCRT and _RockCRT in the terrain's texel encoding (red: distance
+// positive inside the material, saturating at +-_range; green, blue: the
+// gradient, pointing into the material). They are sampled with a bilinear
+// blend of the four nearest texels (the targets themselves filter nearest),
+// mapped over the quad by _quadOriginScale (lower-left corner, size).
+// Look, from back to front:
+//   sand: the tile, darkened into a soft damp rim just inside every sand
+//         surface (dug channels included) and lit on faces turned upward;
+//   rock: the tile, with a dark outline and a bevel lit from above, drawn
+//         over the sand;
+//   elsewhere fully transparent. Edges are anti-aliased over one pixel.
+// _camPos (the camera position) centres a faint vignette, so that the shaft
+// of a Descent level darkens away from the part in view.
+
+#ifdef VERTEX
+layout(location = 0) in vec3 a_position;
+layout(location = 2) in vec2 a_uv;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _ViewProj;
+out vec2 v_world;
+void main() {
+  vec4 world = _ObjectToWorld * vec4(a_position, 1.0);
+  v_world = world.xy;
+  gl_Position = _ViewProj * world;
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_world;
+out vec4 fragColor;
+
+uniform sampler2D _SandTex;
+uniform vec4 _SandTex_ST;
+uniform sampler2D _RockTex;
+uniform vec4 _RockTex_ST;
+uniform highp sampler2D _SandCRT;
+uniform highp sampler2D _RockCRT;
+uniform vec4 _quadOriginScale;
+uniform float _range;
+uniform vec4 _camPos;
+
+// (distance, gradient x, gradient y) of a field at quad coordinates uv.
+vec3 SampleField(highp sampler2D field, vec2 uv) {
+  ivec2 size = textureSize(field, 0);
+  vec2 t = uv * vec2(size) - 0.5;
+  vec2 base = floor(t);
+  vec2 f = t - base;
+  ivec2 i0 = clamp(ivec2(base), ivec2(0), size - 1);
+  ivec2 i1 = clamp(ivec2(base) + 1, ivec2(0), size - 1);
+  vec3 c00 = texelFetch(field, ivec2(i0.x, i0.y), 0).rgb;
+  vec3 c10 = texelFetch(field, ivec2(i1.x, i0.y), 0).rgb;
+  vec3 c01 = texelFetch(field, ivec2(i0.x, i1.y), 0).rgb;
+  vec3 c11 = texelFetch(field, ivec2(i1.x, i1.y), 0).rgb;
+  vec3 v = mix(mix(c00, c01, f.y), mix(c10, c11, f.y), f.x);
+  return vec3((v.x - 0.5) * 2.0 * _range, v.y * 2.0 - 1.0, v.z * 2.0 - 1.0);
+}
+
+void main() {
+  vec2 uv = (v_world - _quadOriginScale.xy) / _quadOriginScale.zw;
+  vec3 sand = SampleField(_SandCRT, uv);
+  vec3 rock = SampleField(_RockCRT, uv);
+
+  // Anti-aliasing width: about one screen pixel in world units.
+  float aa = max(length(fwidth(v_world)), 1.0e-4);
+  float range = max(_range, 1.0e-4);
+
+  // The outward surface normal is minus the gradient; faces whose normal
+  // points up catch the light.
+  vec2 sandUp = -sand.yz;
+  vec2 rockUp = -rock.yz;
+
+  // Sand.
+  vec3 sandTile = texture(_SandTex, uv * _SandTex_ST.xy + _SandTex_ST.zw).rgb;
+  float rim = 1.0 - smoothstep(0.0, 0.22 * range / 0.5, sand.x);
+  vec3 sandColor = sandTile * mix(1.0, 0.62, rim);
+  float sandLit = clamp(sandUp.y, 0.0, 1.0) * (1.0 - smoothstep(0.0, 0.07, sand.x));
+  sandColor = mix(sandColor, min(sandTile * 1.18 + 0.05, vec3(1.0)), sandLit * 0.8);
+  float sandAlpha = smoothstep(-aa, aa, sand.x);
+
+  // Rock.
+  vec3 rockTile = texture(_RockTex, uv * _RockTex_ST.xy + _RockTex_ST.zw).rgb;
+  float outline = 1.0 - smoothstep(0.015, 0.05, rock.x);
+  float bevel = 1.0 - smoothstep(0.05, 0.16, rock.x);
+  vec3 rockColor = rockTile * (1.0 + 0.35 * bevel * clamp(rockUp.y, -1.0, 1.0));
+  rockColor = mix(rockColor, rockTile * 0.3, outline);
+  float rockAlpha = smoothstep(-aa, aa, rock.x);
+
+  // Vignette around the camera (faint).
+  float away = length(v_world - _camPos.xy);
+  float shade = 1.0 - 0.12 * smoothstep(5.0, 12.0, away);
+
+  // Rock over sand.
+  float alpha = rockAlpha + sandAlpha * (1.0 - rockAlpha);
+  vec3 color = (rockColor * rockAlpha + sandColor * sandAlpha * (1.0 - rockAlpha)) / max(alpha, 1.0e-4);
+  fragColor = vec4(color * shade, alpha);
+}
+#endif
