@@ -1,0 +1,100 @@
+#pragma once
+// Blob: the jelly creature, a closed counter-clockwise ring of particles held
+// in shape by position constraints solved together with its contacts.
+//
+// One fixed step, called by the world in three passes:
+//   Simulate_Part1               velocity += gravity*dt, damping, newPos =
+//                                lastPos + velocity*dt, contact lists emptied
+//   GenerateCollisionConstraints static contacts, other blobs, rigid bodies
+//   Simulate_Part2               ConstraintsProjection, velocities, commit
+// ConstraintsProjection runs nbSolverIter iterations of, in this order:
+// contacts (push each violating particle onto its half-plane), edge lengths
+// (towards the rest length d, stiffness k_dist), pressure (towards the target
+// area overPressure * S0, stiffness k_surf over the whole step). The sweep
+// direction, fixed for the step, is backward when the blob spins
+// anticlockwise (angularMomentum > 0) and forward otherwise; every group
+// is Gauss-Seidel, each correction seeing the ones before it.
+
+#include <cstdint>
+#include <vector>
+
+#include "physics/physical_object.h"
+#include "shared/math.h"
+#include "shared/types.h"
+
+namespace sb::physics {
+
+class BlobView;
+
+class Blob : public platform::ComponentOf<Blob, PhysicalObject> {
+ public:
+  /// Radius of the initial ring, world units (population: half the scale x).
+  float radius = 0.5f;
+  /// Largest distance from centerMass to a particle (broad phase).
+  float boundingRadius = 0.0f;
+  /// Rest area: signed area of the initial ring, world units^2.
+  float S0 = 0.0f;
+  /// Rest edge length: initial distance between particles 0 and 1.
+  float d = 0.0f;
+  /// Mean of the predicted positions of the last step, before projection.
+  vec2 centerMass{0.0f};
+  /// Sum of (newPos - centerMass) x velocity; its sign picks the sweep.
+  float angularMomentum = 0.0f;
+
+  // Tuning, authored on the template (content/scene.json "blobTemplates").
+  /// Acceleration, world units / s^2.
+  vec2 gravity{0.0f, -9.81f};
+  /// Fraction of the velocity removed every step, [0, 1).
+  float velocityDamping = 0.0f;
+  /// Factor on the reversed normal velocity at a contact, [0, 1].
+  float bouncingFactor = 0.0f;
+  /// Tangential factor at a contact: kept fraction in bouncing mode, removed
+  /// fraction otherwise, [0, 1].
+  float frictionFactor = 0.0f;
+  /// Velocity rule: reflect at the first contact (true) or derive from the
+  /// positions and then correct at every contact (false).
+  bool bouncingMode = false;
+  /// Pressure stiffness over a whole step, [0, 1].
+  float k_surf = 1.0f;
+  /// Target area as a multiple of S0 (> 1 keeps the blob taut).
+  float overPressure = 1.0f;
+  /// Edge-length stiffness per iteration, [0, 1].
+  float k_dist = 1.0f;
+  /// Projection iterations per step (0: no projection).
+  int32_t nbSolverIter = 1;
+  /// The pressure constraint is applied.
+  bool surf_Constraint = true;
+  /// The edge-length constraints are applied.
+  bool dist_Constraint = true;
+
+  // Written by the population before Init.
+  vec2 initialPos{0.0f};
+  vec2 initialVelocity{0.0f};
+  /// Particle velocities, world units / s.
+  std::vector<vec2> velocity;
+  /// The fixed step length, seconds, read at every step.
+  float dt = 0.0f;
+  /// Position in PhysicsManager::blobs.
+  int32_t index = 0;
+  /// The view on the same node (nullptr: nothing is drawn).
+  BlobView* rend = nullptr;
+  ElementColor color = ElementColor::Blue;
+  /// Pairing state: 0 not paired, 1 paired.
+  int32_t state = 0;
+
+  /// Creation step: terrain store and view.
+  void Awake() override;
+  /// Builds the ring (26 particles, 52 when radius > 1) and its rest shape,
+  /// reserves the contact lists, then initialises the view.
+  void Init() override;
+  /// Per frame: the view redraws the blob.
+  void Update() override;
+
+  void Simulate_Part1();
+  void GenerateCollisionConstraints();
+  void Simulate_Part2();
+  void ClearCollisionConstraints();
+  void ConstraintsProjection();
+};
+
+}  // namespace sb::physics

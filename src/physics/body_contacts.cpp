@@ -1,0 +1,141 @@
+// Body-versus-body contacts and the pairing rule.
+//
+// Each generator runs for one body (the running body, found by its index in
+// the array of its kind) and appends to that body's own lists only: one
+// record per particle of the running body that is inside another body's
+// outline as it stood at the start of the step (`lastPos`). Bodies are
+// visited by index, particles by index; a bounding-circle test on the
+// centres discards far bodies first (touching circles are examined).
+//   BlobWithBlobs    against other blobs, type 1, pairing after each contact
+//   BlobWithRigids   against rigids,      type 2
+//   RigidWithRigids  against other rigids, type 2
+//   RigidWithBlobs   against blobs,       type 1
+// Pairing: blue touching pink pairs both (state 1, happy eyes, except a pink
+// blob in a Descent level keeps its eyes); blue touching frozen blue thaws
+// it at once (colour, look) and makes it simulated at the end of the frame.
+
+#include "game/level/level_manager.h"
+#include "physics/blob.h"
+#include "physics/body_views.h"
+#include "physics/geometry/geometry_helper.h"
+#include "physics/physics_manager.h"
+#include "physics/rigid.h"
+
+namespace sb::physics {
+
+template <class Body, class CentreOf>
+void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vector<Body*>& others, int32_t skip,
+                                       int32_t type, bool pairing, int32_t index, CentreOf centreOf) {
+  const int32_t nbOthers = static_cast<int32_t>(others.size());
+  for (int32_t k = 0; k < nbOthers; ++k) {
+    if (k == skip) continue;
+    const Body* other = others[static_cast<size_t>(k)];
+    if (other == nullptr) continue;
+    const vec2 diff = centre - centreOf(*other);
+    const float reach = radius + other->boundingRadius;
+    if (Dot(diff, diff) > reach * reach) continue;
+    if (nbPoints < 1) continue;
+    const std::vector<vec2>& poly = other->lastPos;
+    if (poly.empty()) continue;
+    for (int32_t i = 0; i < nbPoints; ++i) {
+      const vec2 last = lastPos[static_cast<size_t>(i)];
+      const vec2 next = newPos[static_cast<size_t>(i)];
+      const bool inLast = GeometryHelper::PointInPolygon(last, poly);
+      const bool inNew = GeometryHelper::PointInPolygon(next, poly);
+      CollisionConstraint cc;
+      if (inLast && inNew) {
+        cc = GetStaticCollisionConstraintOnPolygon(i, next, poly);
+      } else if (inNew) {
+        cc = GetContinuousCollisionConstraintOnPolygon(i, last, next, poly);
+        if (cc.particleIndex < 0) continue;
+      } else {
+        continue;
+      }
+      AddContact(CollisionConstraint(cc.particleIndex, cc.contactPoint, cc.contactNormal, type));
+      if (pairing) CheckStateChange(k, index);
+    }
+  }
+}
+
+namespace {
+
+vec2 BlobCentre(const Blob& b) { return b.centerMass; }
+vec2 RigidCentre(const Rigid& r) { return r.newPosCM; }
+
+template <class Body>
+const Body* At(const std::vector<Body*>& list, int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+  return list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+void PhysicalObject::GetCollisionsBlobWithBlobs(int32_t index) {
+  const Blob* self = At(PhysicsManager::blobs, index);
+  if (self == nullptr) return;
+  CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::blobs, index, kContactBlob, true, index,
+                    BlobCentre);
+}
+
+void PhysicalObject::GetCollisionsBlobWithRigids(int32_t index) {
+  const Blob* self = At(PhysicsManager::blobs, index);
+  if (self == nullptr) return;
+  CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::rigids, -1, kContactRigid, false, index,
+                    RigidCentre);
+}
+
+void PhysicalObject::GetCollisionsRigidWithRigids(int32_t index) {
+  const Rigid* self = At(PhysicsManager::rigids, index);
+  if (self == nullptr) return;
+  CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::rigids, index, kContactRigid, false, index,
+                    RigidCentre);
+}
+
+void PhysicalObject::GetCollisionsRigidWithBlobs(int32_t index) {
+  const Rigid* self = At(PhysicsManager::rigids, index);
+  if (self == nullptr) return;
+  CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::blobs, -1, kContactBlob, false, index,
+                    BlobCentre);
+}
+
+void PhysicalObject::CheckStateChange(int32_t i1, int32_t i2) {
+  Blob* b1 = const_cast<Blob*>(At(PhysicsManager::blobs, i1));
+  Blob* b2 = const_cast<Blob*>(At(PhysicsManager::blobs, i2));
+  if (b1 == nullptr || b2 == nullptr) return;
+
+  const bool blueAndPink = (b1->color == ElementColor::Blue && b2->color == ElementColor::Pink) ||
+                           (b1->color == ElementColor::Pink && b2->color == ElementColor::Blue);
+  if (blueAndPink) {
+    const auto& level = game::LevelManager::data;
+    const bool descent = level != nullptr && level->gameType == GameType::Descent;
+    for (Blob* b : {b1, b2}) {
+      if (b->state != 0) continue;
+      const bool keepEyes = descent && b->color == ElementColor::Pink;
+      if (!keepEyes && b->rend != nullptr) b->rend->EyesHappy();
+      b->state = 1;
+    }
+  }
+
+  auto thaw = [this](Blob& frozen, int32_t frozenIndex) {
+    WaitAndStartSimulation(frozenIndex);
+    frozen.color = ElementColor::Blue;
+    if (frozen.rend != nullptr) frozen.rend->UnFreeze();
+  };
+  if (b1->color == ElementColor::Blue && b2->color == ElementColor::FrozenBlue) {
+    thaw(*b2, i2);
+  } else if (b1->color == ElementColor::FrozenBlue && b2->color == ElementColor::Blue) {
+    thaw(*b1, i1);
+  }
+}
+
+void PhysicalObject::WaitAndStartSimulation(int32_t index) {
+  StartRoutine(platform::Routine().WaitEndOfFrame().Then([index] {
+    // The array is read when the routine resumes; a reset in between
+    // destroys this body and cancels the routine.
+    if (index >= 0 && static_cast<size_t>(index) < PhysicsManager::blobs.size()) {
+      if (Blob* b = PhysicsManager::blobs[static_cast<size_t>(index)]) b->simulated = true;
+    }
+  }));
+}
+
+}  // namespace sb::physics

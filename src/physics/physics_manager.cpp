@@ -1,0 +1,99 @@
+#include "physics/physics_manager.h"
+
+#include <cmath>
+
+#include "game/level/level_manager.h"
+#include "physics/blob.h"
+#include "physics/rigid.h"
+#include "platform/engine.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+
+namespace sb::physics {
+
+void PhysicsManager::Awake() {
+  if (!platform::ClaimSingleton(instance, this)) return;
+  // Lists left by an earlier world point at destroyed bodies.
+  blobs = {};
+  rigids = {};
+  SetConstants();
+}
+
+void PhysicsManager::OnDestroy() {
+  if (instance != this) return;
+  platform::ReleaseSingleton(instance, this);
+  blobs = {};
+  rigids = {};
+}
+
+void PhysicsManager::SetConstants() {
+  const platform::Screen& screen = engine().screen();
+  const float ratio = static_cast<float>(screen.height) / static_cast<float>(screen.width);
+  boundaryWidth = ratio > 1.7f ? 2.94f : 3.29f;
+}
+
+void PhysicsManager::Reset() {
+  platform::Scene& scene = node().scene();
+  for (platform::Node** parent : {&blobParentTrans, &rigidParentTrans, &obstacleParentTrans}) {
+    if (*parent != nullptr && !(*parent)->destroyed()) scene.Destroy(*parent);
+    *parent = nullptr;
+  }
+  Init();
+  simulate = true;
+}
+
+void PhysicsManager::Init() {
+  const auto& level = game::LevelManager::data;
+  if (level != nullptr && level->initTemplate != nullptr) levelGOTrans = level->initTemplate;
+  GenerateObstaclesFromGO();
+  GenerateBlobsFromGO();
+  GenerateRigidsFromGO();
+}
+
+void PhysicsManager::FixedUpdate() {
+  if (!simulate) return;
+  for (Blob* b : blobs) {
+    if (b->simulated) b->Simulate_Part1();
+  }
+  for (Rigid* r : rigids) {
+    if (r->simulated) r->Simulate_Part1();
+  }
+  for (Blob* b : blobs) {
+    if (b->simulated) b->GenerateCollisionConstraints();
+  }
+  for (Blob* b : blobs) {
+    if (b->simulated) b->Simulate_Part2();
+  }
+  for (Rigid* r : rigids) {
+    if (r->simulated) r->Simulate_Part2();
+  }
+  CheckOutOfBound();
+}
+
+void PhysicsManager::CheckOutOfBound() {
+  for (Blob* b : blobs) {
+    if (std::fabs(b->centerMass.x) > 100.0f || std::fabs(b->centerMass.y) > 100.0f) b->simulated = false;
+  }
+}
+
+std::optional<int> PhysicsManager::BlobTemplateSlot(ElementColor color) {
+  switch (color) {
+    case ElementColor::Blue:
+      return 0;
+    case ElementColor::Pink:
+      return 1;
+    case ElementColor::Grey:
+      return 2;
+    case ElementColor::Orange:
+      return 3;
+    case ElementColor::FrozenBlue:
+      return 4;
+    case ElementColor::Violet:
+    case ElementColor::Green:
+    case ElementColor::Red:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sb::physics

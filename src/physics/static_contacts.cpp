@@ -1,0 +1,74 @@
+// The static contact pass of one body: everything that does not move. Order
+// of the records (the solvers depend on it): all wall contacts (left then
+// right per particle), then per obstacle polygon all its particles, then the
+// sand of every particle, then the rock. Obstacles are exact polygons tested
+// with the resting and swept forms; sand and rock are signed distance fields
+// sampled only at the predicted position (a thin strip crossed within one
+// step is not seen).
+
+#include "physics/geometry/geometry_helper.h"
+#include "physics/physical_object.h"
+#include "terrain/sdf_read_write.h"
+
+namespace sb::physics {
+
+void PhysicalObject::GetStaticCollisions() {
+  for (int32_t i = 0; i < nbPoints; ++i) {
+    GetLeftWallCollision(i);
+    GetRightWallCollision(i);
+  }
+  if (obstacles) {
+    for (const Polygon& poly : *obstacles) {
+      for (int32_t i = 0; i < nbPoints; ++i) {
+        const vec2 last = lastPos[static_cast<size_t>(i)];
+        const vec2 next = newPos[static_cast<size_t>(i)];
+        const bool inLast = GeometryHelper::PointInPolygon(last, poly);
+        const bool inNew = GeometryHelper::PointInPolygon(next, poly);
+        if (inLast && inNew) {
+          AddContact(GetStaticCollisionConstraintOnPolygon(i, next, poly));
+        } else if (inNew) {
+          CollisionConstraint c = GetContinuousCollisionConstraintOnPolygon(i, last, next, poly);
+          if (c.particleIndex >= 0) AddContact(c);
+        }
+      }
+    }
+  }
+  for (int32_t i = 0; i < nbPoints; ++i) GetSandCollision(i);
+  for (int32_t i = 0; i < nbPoints; ++i) GetRockCollision(i);
+}
+
+namespace {
+
+// The sample s is (distance, gradient) with the distance positive inside the
+// material and the gradient pointing into it; the contact normal is the
+// reversed gradient, not renormalised.
+bool TerrainContact(vec2 p, vec3 s, vec2& point, vec2& normal) {
+  if (!(s.x > 0.0f)) return false;
+  normal = vec2(-s.y, -s.z);
+  point = p + s.x * normal;
+  return true;
+}
+
+}  // namespace
+
+void PhysicalObject::GetSandCollision(int32_t index) {
+  if (sdfReadWrite == nullptr) return;
+  const vec2 p = newPos[static_cast<size_t>(index)];
+  if (!(xMinTex < p.x && p.x < xMaxTex && yMinTex < p.y && p.y < yMaxTex)) return;
+  vec2 point, normal;
+  if (TerrainContact(p, sdfReadWrite->GetSandSDFValuesAtPoint(p), point, normal)) {
+    AddContact(CollisionConstraint(index, point, normal, kContactStatic));
+  }
+}
+
+void PhysicalObject::GetRockCollision(int32_t index) {
+  if (sdfReadWrite == nullptr) return;
+  const vec2 p = newPos[static_cast<size_t>(index)];
+  if (!(xMinTex < p.x && p.x < xMaxTex && yMinTex < p.y && p.y < yMaxTex)) return;
+  vec2 point, normal;
+  if (TerrainContact(p, sdfReadWrite->GetRockSDFValuesAtPoint(p), point, normal)) {
+    AddContact(CollisionConstraint(index, point, normal, kContactStatic));
+  }
+}
+
+}  // namespace sb::physics
