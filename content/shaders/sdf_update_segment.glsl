@@ -41,6 +41,12 @@ void main() {
   vec2 uv = gl_FragCoord.xy / size;
   vec2 p = vec2(_posScale.x + _posScale.z * (uv.x - 0.5), _posScale.y + _posScale.w * (uv.y - 0.5));
   vec4 stored = texelFetch(_Tex, texel, 0);
+  // The last column and row are never carved, as on the CPU copy, so the
+  // two stay equal texel for texel (the physics never samples there).
+  if (texel.x >= int(size.x) - 1 || texel.y >= int(size.y) - 1) {
+    fragColor = stored;
+    return;
+  }
   vec3 s = sdgSegment(p, _pointAB.xy, _pointAB.zw, _radius);
   float r = Clamp01((s.x / _range + 1.0) * 0.5);
   if (r * 255.0 < roundEven(stored.r * 255.0)) {

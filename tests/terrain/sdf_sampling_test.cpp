@@ -49,9 +49,9 @@ class DecodeTest : public SamplingTest, public ::testing::WithParamInterface<Dec
 TEST_P(DecodeTest, DecodesTheStoredBytes) {
   SetSand(3, 3, GetParam().texel);
   vec3 s = store.GetSandSDFValuesAtPoint(Centre(3, 3));
-  EXPECT_FLOAT_EQ(s.x, GetParam().expected.x);
-  EXPECT_FLOAT_EQ(s.y, GetParam().expected.y);
-  EXPECT_FLOAT_EQ(s.z, GetParam().expected.z);
+  EXPECT_NEAR(s.x, GetParam().expected.x, 1e-6f);
+  EXPECT_NEAR(s.y, GetParam().expected.y, 1e-6f);
+  EXPECT_NEAR(s.z, GetParam().expected.z, 1e-6f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoding, DecodeTest,

@@ -1,0 +1,302 @@
+// The GPU side of the fields: the init pass draws the distance of the shape
+// lists, the update passes carve exactly what the CPU carve carves, and the
+// read-back two frames after a reset fills the CPU copies.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/gpu/gpu.h"
+#include "terrain_fixture.h"
+
+namespace sb::terrain {
+namespace {
+
+using game::BuildingBlock;
+using game::LevelNode;
+using platform::CpuTexture;
+using platform::Unpack;
+using test::AddBlock;
+using Cat = BuildingBlock::Category;
+using Geo = BuildingBlock::Geometry;
+using Op = BuildingBlock::Operation;
+
+constexpr float kRange = 0.5f;
+
+// Reference distances in double precision, positive inside the material.
+double BoxInside(vec2 p, vec2 c, vec2 h) {
+  double qx = std::abs(double(p.x) - c.x) - h.x, qy = std::abs(double(p.y) - c.y) - h.y;
+  double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+  return -(outside + std::min(std::max(qx, qy), 0.0));
+}
+double CircleInside(vec2 p, vec2 c, double r) { return r - std::hypot(double(p.x) - c.x, double(p.y) - c.y); }
+double EllipseInside(vec2 p, vec2 c, vec2 h) {
+  double x = double(p.x) - c.x, y = double(p.y) - c.y;
+  auto dist = [&](double t) { return std::hypot(x - h.x * std::cos(t), y - h.y * std::sin(t)); };
+  double best = 0.0, bestD = 1e30;
+  for (int k = 0; k < 180; ++k) {
+    double t = k * (2.0 * M_PI / 180.0);
+    if (dist(t) < bestD) bestD = dist(t), best = t;
+  }
+  double lo = best - 2.0 * M_PI / 180.0, hi = best + 2.0 * M_PI / 180.0;
+  for (int k = 0; k < 40; ++k) {
+    double m1 = lo + (hi - lo) / 3.0, m2 = hi - (hi - lo) / 3.0;
+    (dist(m1) < dist(m2) ? hi : lo) = (dist(m1) < dist(m2) ? m2 : m1);
+  }
+  double d = dist(0.5 * (lo + hi));
+  bool inside = (x * x) / (double(h.x) * h.x) + (y * y) / (double(h.y) * h.y) < 1.0;
+  return inside ? d : -d;
+}
+double PolygonInside(vec2 p, const std::vector<vec2>& poly) {
+  double best = 1e30;
+  bool inside = false;
+  for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    vec2 a = poly[i], b = poly[j];
+    double ex = double(b.x) - a.x, ey = double(b.y) - a.y, wx = double(p.x) - a.x, wy = double(p.y) - a.y;
+    double t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    best = std::min(best, std::hypot(wx - ex * t, wy - ey * t));
+    if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+  }
+  return inside ? best : -best;
+}
+
+// A world with small-ish Reach targets (32 texels per world unit).
+class FieldTest : public ::testing::Test {
+ protected:
+  FieldTest() : world(true, Config()) {}
+  static TerrainConfig Config() {
+    TerrainConfig c;
+    c.sandTargets = c.rockTargets = {{{256, 512}, {256, 2048}}};
+    return c;
+  }
+  /// Draws the level and waits for the read-back.
+  void Load(std::shared_ptr<LevelNode> root) {
+    test::SetCurrentLevel(std::move(root));
+    world.manager().Reset();
+    world.Frames(2);
+    ASSERT_TRUE(world.store().initialized);
+  }
+  CpuTexture ReadBack(const platform::RenderTarget& rt) {
+    CpuTexture t(rt.width(), rt.height());
+    t.ReadPixels(rt, 0, 0, rt.width(), rt.height(), 0, 0);
+    return t;
+  }
+  /// Checks the drawn field against a reference at every texel: distances
+  /// within an encoding step where not saturated, saturated beyond the range,
+  /// and the gradient where the reference has a clear one.
+  void ExpectField(const uint32_t* data, int w, int h, const std::function<double(vec2)>& ref, int stride = 1) {
+    SDF_ReadWrite& s = world.store();
+    int checkedGradients = 0;
+    for (int j = 0; j < h; j += stride) {
+      for (int i = 0; i < w; i += stride) {
+        vec2 p = TexelCentre(i, j, s.quadCenter, s.quadScale, w, h);
+        double d = ref(p);
+        vec3 got = DecodeTexel(data[i + j * w], kRange);
+        if (std::abs(d) < kRange - 0.01) {
+          ASSERT_NEAR(got.x, d, 0.005) << "texel " << i << "," << j << " at " << p.x << "," << p.y;
+        } else if (std::abs(d) > kRange + 0.01) {
+          ASSERT_EQ(Unpack(data[i + j * w]).r, d > 0 ? 255 : 0) << "texel " << i << "," << j;
+        }
+        if (std::abs(d) > kRange - 0.01 || (i + j) % 3 != 0) continue;
+        const float e = 1e-3f;
+        double gx = (ref(p + vec2(e, 0)) - ref(p - vec2(e, 0))) / (2 * e);
+        double gy = (ref(p + vec2(0, e)) - ref(p - vec2(0, e))) / (2 * e);
+        if (std::abs(std::hypot(gx, gy) - 1.0) > 1e-3) continue;  // near a ridge or corner
+        ASSERT_NEAR(got.y, gx, 0.012) << "gradient x at " << i << "," << j;
+        ASSERT_NEAR(got.z, gy, 0.012) << "gradient y at " << i << "," << j;
+        ++checkedGradients;
+      }
+    }
+    EXPECT_GT(checkedGradients, 100);
+  }
+
+  test::TerrainWorld world;
+};
+
+TEST_F(FieldTest, BoxIsPositiveInsideNegativeOutsideAndSaturates) {
+  auto root = std::make_shared<LevelNode>();
+  AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Box, Op::Plus, vec2(1, 2), vec2(3, 4));
+  Load(root);
+  SDF_ReadWrite& s = world.store();
+  ExpectField(s.dataSand, s.texSandSizeX, s.texSandSizeY, [](vec2 p) { return BoxInside(p, {1, 2}, {1.5f, 2}); });
+  EXPECT_GT(s.GetSandSDFValuesAtPoint(vec2(1, 2)).x, 0.49f);
+  EXPECT_LT(s.GetSandSDFValuesAtPoint(vec2(-3, -6)).x, -0.49f);
+  // Left of the box, the gradient points right, into the sand.
+  vec3 left = s.GetSandSDFValuesAtPoint(vec2(-0.7f, 2.0f));
+  EXPECT_NEAR(left.x, -0.2f, 0.01f);
+  EXPECT_NEAR(left.y, 1.0f, 0.01f);
+  // No rock node in this level: the rock field is empty everywhere.
+  for (uint32_t t : s.texCopyRock->texels()) ASSERT_EQ(Unpack(t).r, 0);
+}
+
+TEST_F(FieldTest, MinusShapesRemoveSand) {
+  auto root = std::make_shared<LevelNode>();
+  LevelNode* sand = root->AddChild("Sand");
+  AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -2), vec2(6, 10));
+  AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(1, 1), vec2(2, 2));
+  AddBlock(sand, Cat::Sand, Geo::Box, Op::Minus, vec2(-2, -5), vec2(1, 3));
+  Load(root);
+  SDF_ReadWrite& s = world.store();
+  ExpectField(s.dataSand, s.texSandSizeX, s.texSandSizeY, [](vec2 p) {
+    return std::min(
+        {BoxInside(p, {0, -2}, {3, 5}), -CircleInside(p, {1, 1}, 1.0), -BoxInside(p, {-2, -5}, {0.5f, 1.5f})});
+  });
+  EXPECT_LT(s.GetSandSDFValuesAtPoint(vec2(1, 1)).x, -0.49f);
+}
+
+TEST_F(FieldTest, EllipseCirclesAndRockGoToTheirOwnFields) {
+  auto root = std::make_shared<LevelNode>();
+  LevelNode* sand = root->AddChild("Sand");
+  AddBlock(sand, Cat::Sand, Geo::Circle, Op::Plus, vec2(0, -3), vec2(5, 2));  // an ellipse
+  AddBlock(sand, Cat::Sand, Geo::Circle, Op::Plus, vec2(-1, 4), vec2(1.5f, 3));
+  LevelNode* rock = root->AddChild("Rock");
+  AddBlock(rock, Cat::Rock, Geo::Circle, Op::Plus, vec2(2, 3), vec2(2, 2));
+  AddBlock(rock, Cat::Sand, Geo::Box, Op::Plus, vec2(-2, -6), vec2(2, 2));  // wrong category
+  Load(root);
+  SDF_ReadWrite& s = world.store();
+  ExpectField(
+      s.dataSand, s.texSandSizeX, s.texSandSizeY,
+      [](vec2 p) {
+        return std::max(EllipseInside(p, {0, -3}, {2.5f, 1}), EllipseInside(p, {-1, 4}, {0.75f, 1.5f}));
+      },
+      2);
+  ExpectField(s.dataRock, s.texRockSizeX, s.texRockSizeY, [](vec2 p) { return CircleInside(p, {2, 3}, 1.0); });
+}
+
+TEST_F(FieldTest, PolygonWindingDoesNotMatter) {
+  std::vector<vec2> outline{{-1, -1}, {2, -1.5f}, {1.5f, 1}, {0.5f, 0}, {-0.5f, 2}};
+  auto level = [&](bool reversed) {
+    auto root = std::make_shared<LevelNode>();
+    root->localPosition = vec3(0.5f, -1, 0);
+    LevelNode* p = AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Polygon, Op::Plus, vec2(-1, 1), vec2(1.5f, 2));
+    p->localRotation = RotationZ(30.0f);
+    p->polygon = outline;
+    if (reversed) std::reverse(p->polygon->begin(), p->polygon->end());
+    return root;
+  };
+  std::vector<vec2> world_outline;
+  auto root = level(false);
+  for (vec2 v : outline) world_outline.push_back(root->Child(0)->Child(0)->ToLevel(v));
+  Load(root);
+  std::vector<uint32_t> ccw = world.store().texCopySand->texels();
+  SDF_ReadWrite& s = world.store();
+  ExpectField(s.dataSand, s.texSandSizeX, s.texSandSizeY, [&](vec2 p) { return PolygonInside(p, world_outline); });
+  Load(level(true));
+  ExpectField(s.dataSand, s.texSandSizeX, s.texSandSizeY, [&](vec2 p) { return PolygonInside(p, world_outline); });
+  const std::vector<uint32_t>& cw = world.store().texCopySand->texels();
+  ASSERT_EQ(cw.size(), ccw.size());
+  for (size_t k = 0; k < cw.size(); ++k) ASSERT_LE(std::abs(Unpack(ccw[k]).r - Unpack(cw[k]).r), 1) << k;
+}
+
+// ---------------------------------------------------------------------------
+// GPU carve against CPU carve
+
+struct Carve {
+  vec2 a, b;
+};
+
+class CarveMatchTest : public FieldTest {
+ protected:
+  void SetUp() override {
+    auto root = std::make_shared<LevelNode>();
+    LevelNode* sand = root->AddChild("Sand");
+    AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -1), vec2(10, 16));
+    AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(-1.5f, 2), vec2(2, 2));
+    LevelNode* rock = root->AddChild("Rock");
+    AddBlock(rock, Cat::Rock, Geo::Box, Op::Plus, vec2(2, -4), vec2(2, 1));
+    Load(root);
+    rockBefore = ReadBack(*world.store().rT_Rock).texels();
+  }
+  void Apply(const std::vector<Carve>& carves) {
+    for (const Carve& c : carves) {
+      world.store().UpdateTEX(c.a, c.b);
+      world.store().UpdateDataSand(c.a, c.b);
+    }
+  }
+  /// Largest difference of R, G or B between the sand target and its CPU copy.
+  int MaxSandDifference() {
+    CpuTexture gpu = ReadBack(*world.store().rT_Sand);
+    int worst = 0;
+    const auto& cpu = world.store().texCopySand->texels();
+    for (size_t k = 0; k < cpu.size(); ++k) {
+      auto g = Unpack(gpu.texels()[k]), c = Unpack(cpu[k]);
+      worst = std::max({worst, std::abs(g.r - c.r), std::abs(g.g - c.g), std::abs(g.b - c.b)});
+    }
+    return worst;
+  }
+
+  std::vector<uint32_t> rockBefore;
+};
+
+TEST_F(CarveMatchTest, TapsStrokesAndEdgeCrossingsAgreeAndRockIsUntouched) {
+  Apply({
+      {{0.3f, 0.3f}, {0.3f, 0.3f}},        // a tap
+      {{-3.0f, 5.0f}, {3.0f, 5.0f}},       // a long stroke
+      {{-3.7f, -7.0f}, {-4.6f, -2.0f}},    // across the left edge
+      {{3.5f, 7.5f}, {4.8f, 8.6f}},        // across the top-right corner
+      {{1.0f, -7.5f}, {1.2f, -8.7f}},      // across the bottom edge
+      {{-1.5f, 2.0f}, {-1.45f, 2.0f}},     // inside the hole already there
+      {{2.0f, -4.0f}, {2.0f, -2.0f}},      // over the rock
+      {{0.0f, -1.0f}, {0.00005f, -1.0f}},  // short enough for the dot
+      {{0.0f, -3.0f}, {0.0002f, -3.0f}},   // just long enough for the segment
+      {{-2.0f, -5.0f}, {-1.9f, -5.1f}},    // a slow drag's 0.14-unit steps
+      {{-1.9f, -5.1f}, {-1.8f, -5.2f}},
+      {{-1.8f, -5.2f}, {-1.7f, -5.25f}},
+      {{10.0f, 20.0f}, {11.0f, 21.0f}},          // wholly outside the quad
+      {{0.3125f, 0.3125f}, {0.3125f, 0.3125f}},  // centred on a texel centre
+  });
+  EXPECT_LE(MaxSandDifference(), 1);
+  CpuTexture rockAfter = ReadBack(*world.store().rT_Rock);
+  EXPECT_EQ(rockAfter.texels(), rockBefore) << "the rock target is never carved";
+  EXPECT_EQ(world.store().texCopyRock->texels(), rockBefore) << "nor its copy";
+  EXPECT_LT(world.store().GetSandSDFValuesAtPoint(vec2(0, 5)).x, -0.49f);
+}
+
+TEST_F(CarveMatchTest, ManyRandomStrokesStayInStep) {
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  std::vector<Carve> carves;
+  vec2 p(0.0f, 0.0f);
+  for (int k = 0; k < 60; ++k) {
+    vec2 q = p + vec2(next() - 0.5f, next() - 0.5f) * 1.5f;
+    if (k % 10 == 0) q = p = vec2(next() * 9.0f - 4.5f, next() * 17.0f - 8.5f);  // a new touch
+    carves.push_back({p, q});
+    p = q;
+  }
+  Apply(carves);
+  EXPECT_LE(MaxSandDifference(), 1);
+}
+
+TEST_F(CarveMatchTest, GpuCarveBeforeTheCopyIsPickedUpByIt) {
+  test::SetCurrentLevel(test::FullSandLevel());
+  world.manager().Reset();
+  EXPECT_FALSE(world.store().initialized);
+  Apply({{{0.5f, 0.5f}, {0.5f, 0.5f}}});  // only the GPU target changes now
+  world.Frames(2);
+  ASSERT_TRUE(world.store().initialized);
+  EXPECT_LT(world.store().GetSandSDFValuesAtPoint(vec2(0.5f, 0.5f)).x, -0.49f);
+  EXPECT_GT(world.store().GetSandSDFValuesAtPoint(vec2(2.5f, 0.5f)).x, 0.49f);
+  EXPECT_LE(MaxSandDifference(), 0);
+}
+
+TEST_F(CarveMatchTest, TapByTouchCarvesBothCopies) {
+  world.manager().diggingOn = true;
+  vec2 p(-2.5f, -6.0f);
+  world.Down(0, p);
+  world.Up(0, p);
+  world.Frames(2);
+  EXPECT_LT(world.store().GetSandSDFValuesAtPoint(p).x, -0.45f);
+  CpuTexture gpu = ReadBack(*world.store().rT_Sand);
+  SDF_ReadWrite& s = world.store();
+  int i = static_cast<int>(std::lround(TexelX(p.x, s.quadCenter.x, s.quadScale.x, s.texSandSizeX)));
+  int j = static_cast<int>(std::lround(TexelY(p.y, s.quadCenter.y, s.quadScale.y, s.texSandSizeY)));
+  EXPECT_LT(Unpack(gpu.At(i, j)).r, 10);
+  EXPECT_LE(MaxSandDifference(), 1);
+}
+
+}  // namespace
+}  // namespace sb::terrain
