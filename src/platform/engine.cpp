@@ -5,6 +5,7 @@
 
 #include "platform/gpu/gpu.h"
 #include "platform/render/renderer.h"
+#include "platform/ui/ui_button.h"
 
 namespace sb::platform {
 namespace {
@@ -52,8 +53,10 @@ void Engine::Frame(double deltaSeconds) {
   if (dt < 0.0) dt = 0.0;
   if (dt > time_.maximumDeltaTime) dt = time_.maximumDeltaTime;
 
-  // 1. input and the new frame's clock
+  // 1. input and the new frame's clock; the interface takes the touches
+  // that land on its controls before any component sees them
   input_.BeginFrame();
+  ProcessInterfaceInput(*scene_, input_);
   time_.frameCount += 1;
   if (time_.frameCount > 1) time_.time += dt;
   time_.deltaTime = static_cast<float>(dt);

@@ -3,7 +3,8 @@
 //
 // Frame order (Engine::Frame):
 //   1. read input: the touch list for this frame is built from the backend's
-//      events (Input::BeginFrame)
+//      events (Input::BeginFrame); touches that begin on an interface control
+//      are claimed and its callbacks fire (ProcessInterfaceInput)
 //   2. Start of components that became active since the last frame
 //   3. the due fixed steps: the accumulator gains the frame's duration and
 //      each whole fixed step (1/60 s) runs FixedUpdate on every component

@@ -3,6 +3,62 @@
 #include <cstdio>
 
 namespace sb::platform {
+namespace {
+
+// The value of a uniform that no parameter sets: zero, except "_Color", which
+// reads white so that an unset tint leaves colours as they are.
+void UploadDefault(const std::string& name, const Shader::Uniform& u) {
+  static const std::vector<float> zeros(16 * 64, 0.0f);
+  static const std::vector<int> izeros(4 * 64, 0);
+  GLsizei n = u.size < 1 ? 1 : (u.size > 64 ? 64 : u.size);
+  switch (u.type) {
+    case GL_FLOAT:
+      glUniform1fv(u.location, n, zeros.data());
+      break;
+    case GL_FLOAT_VEC2:
+      glUniform2fv(u.location, n, zeros.data());
+      break;
+    case GL_FLOAT_VEC3:
+      glUniform3fv(u.location, n, zeros.data());
+      break;
+    case GL_FLOAT_VEC4:
+      if (name == "_Color") {
+        glUniform4f(u.location, 1.0f, 1.0f, 1.0f, 1.0f);
+      } else {
+        glUniform4fv(u.location, n, zeros.data());
+      }
+      break;
+    case GL_INT:
+    case GL_BOOL:
+      glUniform1iv(u.location, n, izeros.data());
+      break;
+    case GL_INT_VEC2:
+    case GL_BOOL_VEC2:
+      glUniform2iv(u.location, n, izeros.data());
+      break;
+    case GL_INT_VEC3:
+    case GL_BOOL_VEC3:
+      glUniform3iv(u.location, n, izeros.data());
+      break;
+    case GL_INT_VEC4:
+    case GL_BOOL_VEC4:
+      glUniform4iv(u.location, n, izeros.data());
+      break;
+    case GL_FLOAT_MAT2:
+      glUniformMatrix2fv(u.location, n, GL_FALSE, zeros.data());
+      break;
+    case GL_FLOAT_MAT3:
+      glUniformMatrix3fv(u.location, n, GL_FALSE, zeros.data());
+      break;
+    case GL_FLOAT_MAT4:
+      glUniformMatrix4fv(u.location, n, GL_FALSE, zeros.data());
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
 
 Material::Material(std::shared_ptr<Shader> shader, std::string name) : name_(std::move(name)) {
   passes_.push_back(std::move(shader));
@@ -149,6 +205,10 @@ bool Material::Bind(int index) const {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, 0);
         glUniform1i(u.location, unit++);
+      } else {
+        // A program is shared by every material of its shader: a uniform
+        // this material leaves unset must not keep another material's value.
+        UploadDefault(uname, u);
       }
       continue;
     }

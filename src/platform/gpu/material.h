@@ -2,7 +2,9 @@
 // Material: a shader (one program per pass) plus named parameters. Parameters
 // are set by the names the shaders declare ("_posScale", "_pointAB", ...) and
 // kept until changed; at bind time every active uniform of the pass receives
-// the parameter of its name (uniforms without a parameter keep GL's zero).
+// the parameter of its name. A uniform without a parameter reads zero, except
+// "_Color", which reads white (1, 1, 1, 1); materials of one shader share its
+// program, so nothing one material sets leaks into another.
 //
 // Kinds: float, int, vec4 (also colours), texture, texture tiling (stored as
 // "<name>_ST" = (scale x, scale y, offset x, offset y), default (1, 1, 0, 0)),

@@ -42,11 +42,22 @@ void Input::Claim(int fingerId) {
       touches_.end());
 }
 
+bool Input::IsClaimed(int fingerId) const {
+  for (const auto& f : fingers_) {
+    if (f.id == fingerId && !f.reportedUp) return f.claimed;
+  }
+  for (const auto& f : fingers_) {
+    if (f.id == fingerId) return f.claimed;
+  }
+  return false;
+}
+
 void Input::BeginFrame() {
   // Fingers whose end was reported last frame leave the list now.
   fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.reportedUp; }),
                  fingers_.end());
   touches_.clear();
+  allTouches_.clear();
   for (auto& f : fingers_) {
     TouchPhase phase;
     if (f.began) {
@@ -59,6 +70,7 @@ void Input::BeginFrame() {
       phase = f.moved ? TouchPhase::Moved : TouchPhase::Stationary;
     }
     f.moved = false;
+    allTouches_.push_back({f.id, phase, f.position});
     if (!f.claimed) touches_.push_back({f.id, phase, f.position});
   }
 }

@@ -41,6 +41,12 @@ class Input {
   /// Marks a finger as taken by an interface control for as long as it is
   /// down: it is removed from the touch list the game sees.
   void Claim(int fingerId);
+  /// Whether a finger of this frame is claimed.
+  bool IsClaimed(int fingerId) const;
+  /// Every finger of this frame, claimed ones included, in the same order
+  /// and phases as touches() (for the interface, which follows the fingers
+  /// it claimed).
+  const std::vector<Touch>& allTouches() const { return allTouches_; }
 
  private:
   struct Finger {
@@ -57,6 +63,7 @@ class Input {
 
   std::vector<Finger> fingers_;  // in the order they went down
   std::vector<Touch> touches_;
+  std::vector<Touch> allTouches_;
 };
 
 }  // namespace sb::platform

@@ -1,7 +1,10 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
+
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/renderer.h"
 #include "platform/scene/node.h"
 
 namespace sb::platform {
@@ -62,23 +65,56 @@ void Mesh::Draw() {
   glBindVertexArray(0);
 }
 
-bool Renderable::BindMaterial(const Material& mat, const mat4& objectToWorld, RenderContext& ctx) const {
+bool BindObjectMaterial(const Material& mat, const mat4& objectToWorld, const mat4& viewProjection, vec3 cameraPosition,
+                        const Texture* mainTexture) {
   if (!mat.Bind(0)) return false;
   const Shader& sh = mat.pass(0);
+  if (mainTexture != nullptr) BindObjectTexture(sh, "_MainTex", *mainTexture);
   if (GLint l = sh.Location("_ObjectToWorld"); l >= 0)
     glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(objectToWorld));
-  if (GLint l = sh.Location("_ViewProj"); l >= 0)
-    glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(ctx.viewProjection));
+  if (GLint l = sh.Location("_ViewProj"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(viewProjection));
   if (GLint l = sh.Location("_CameraPos"); l >= 0) {
-    glUniform4f(l, ctx.cameraPosition.x, ctx.cameraPosition.y, ctx.cameraPosition.z, 0.0f);
+    glUniform4f(l, cameraPosition.x, cameraPosition.y, cameraPosition.z, 0.0f);
   }
   return true;
 }
 
+bool Renderable::BindMaterial(const Material& mat, const mat4& objectToWorld, RenderContext& ctx,
+                              const Texture* mainTexture) const {
+  return BindObjectMaterial(mat, objectToWorld, ctx.viewProjection, ctx.cameraPosition, mainTexture);
+}
+
+float RenderContext::WorldUnitsPerPixel(vec3 p) const {
+  vec4 c = viewProjection * vec4(p, 1.0f);
+  if (c.w <= 1e-6f) return 0.0f;
+  // One finite step along world x and y, measured in pixels.
+  float e = std::max(1e-3f, c.w * 1e-3f);
+  vec2 ndc = vec2(c) / c.w;
+  vec2 half(0.5f * static_cast<float>(screenWidth), 0.5f * static_cast<float>(screenHeight));
+  float best = 0.0f;
+  for (vec3 step : {vec3(e, 0, 0), vec3(0, e, 0)}) {
+    vec4 d = viewProjection * vec4(p + step, 1.0f);
+    if (d.w <= 1e-6f) continue;
+    best = std::max(best, glm::length((vec2(d) / d.w - ndc) * half));
+  }
+  return best > 0.0f ? e / best : 0.0f;
+}
+
+void BindObjectTexture(const Shader& shader, const std::string& uniform, const Texture& texture) {
+  GLint loc = shader.Location(uniform);
+  if (loc < 0) return;
+  glActiveTexture(GL_TEXTURE0 + kObjectTextureUnit);
+  glBindTexture(GL_TEXTURE_2D, texture.valid() ? texture.GlHandle() : 0);
+  glUniform1i(loc, kObjectTextureUnit);
+  glActiveTexture(GL_TEXTURE0);
+}
+
 void MeshRenderer::Draw(RenderContext& ctx) {
   auto* filter = node().GetComponent<MeshFilter>();
-  if (!filter || !filter->mesh || !material) return;
-  if (!BindMaterial(*material, node().WorldMatrix(), ctx)) return;
+  if (!filter || !filter->mesh) return;
+  std::shared_ptr<Material> mat = material;
+  if (!mat && ctx.renderer) mat = ctx.renderer->DefaultMaterial(BuiltinShader::MeshUnlit);
+  if (!mat || !BindMaterial(*mat, node().WorldMatrix(), ctx)) return;
   filter->mesh->Draw();
 }
 

@@ -66,7 +66,8 @@ class MeshFilter : public ComponentOf<MeshFilter> {
   std::shared_ptr<Mesh> mesh;
 };
 
-/// Draws the MeshFilter's mesh of its node with `material`.
+/// Draws the MeshFilter's mesh of its node with `material` (the built-in
+/// mesh_unlit material when none is set).
 class MeshRenderer : public ComponentOf<MeshRenderer, Renderable> {
  public:
   void Draw(RenderContext& ctx) override;

@@ -5,6 +5,7 @@
 // looks along +z), then in creation order. Blending is on, depth testing off.
 
 #include <memory>
+#include <string>
 
 #include "platform/gpu/material.h"
 #include "platform/scene/component.h"
@@ -13,6 +14,7 @@
 namespace sb::platform {
 
 class Gpu;
+class Renderer;
 
 struct RenderContext {
   Gpu& gpu;
@@ -20,7 +22,28 @@ struct RenderContext {
   vec3 cameraPosition;
   int screenWidth;
   int screenHeight;
+  /// The renderer drawing this frame: built-in materials, white texture,
+  /// fonts. Null only for contexts made outside the renderer.
+  Renderer* renderer = nullptr;
+
+  /// World units covered by one screen pixel around world point `p` (for
+  /// antialiasing); 0 when `p` is behind the camera.
+  float WorldUnitsPerPixel(vec3 p) const;
 };
+
+/// The texture unit that carries an object's own texture ("_MainTex" of a
+/// sprite, the glyph atlas of a text), past the units materials assign.
+inline constexpr int kObjectTextureUnit = 15;
+
+/// Binds `texture` to kObjectTextureUnit as the sampler `uniform` of the
+/// bound `shader` (nothing when the shader lacks it).
+void BindObjectTexture(const Shader& shader, const std::string& uniform, const Texture& texture);
+
+/// Binds pass 0 of `mat` with the per-object uniforms "_ObjectToWorld",
+/// "_ViewProj", "_CameraPos" and, when given, "_MainTex". False when the
+/// material is invalid.
+bool BindObjectMaterial(const Material& mat, const mat4& objectToWorld, const mat4& viewProjection, vec3 cameraPosition,
+                        const Texture* mainTexture = nullptr);
 
 class Renderable : public Component {
  public:
@@ -32,8 +55,11 @@ class Renderable : public Component {
 
  protected:
   /// Binds pass 0 of `mat` and sets the per-object uniforms "_ObjectToWorld",
-  /// "_ViewProj" and "_CameraPos". False when the material is invalid.
-  bool BindMaterial(const Material& mat, const mat4& objectToWorld, RenderContext& ctx) const;
+  /// "_ViewProj" and "_CameraPos", and "_MainTex" to `mainTexture` when one
+  /// is given (it overrides the material's). False when the material is
+  /// invalid.
+  bool BindMaterial(const Material& mat, const mat4& objectToWorld, RenderContext& ctx,
+                    const Texture* mainTexture = nullptr) const;
 };
 
 }  // namespace sb::platform

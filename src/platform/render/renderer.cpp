@@ -1,15 +1,80 @@
 #include "platform/render/renderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/render/camera.h"
+#include "platform/render/font.h"
 #include "platform/render/renderable.h"
 #include "platform/scene/node.h"
+#include "platform/ui/canvas.h"
 
 namespace sb::platform {
+namespace {
+
+const char* ShaderFile(BuiltinShader s) {
+  switch (s) {
+    case BuiltinShader::Sprite:
+      return "sprite_default";
+    case BuiltinShader::Line:
+      return "line_default";
+    case BuiltinShader::Text:
+      return "text_sdf";
+    case BuiltinShader::Ui:
+      return "ui_default";
+    case BuiltinShader::MeshUnlit:
+      return "mesh_unlit";
+    case BuiltinShader::MeshLit:
+      return "mesh_lit";
+  }
+  return "";
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine) : engine_(engine) {}
+
+Renderer::~Renderer() {
+  // Fonts may outlive the renderer in someone's hands; their textures must
+  // not outlive the context.
+  for (auto& [name, font] : fonts_) {
+    if (font) font->ReleaseGpu();
+  }
+}
+
+std::shared_ptr<Material> Renderer::DefaultMaterial(BuiltinShader shader) {
+  auto it = materials_.find(shader);
+  if (it != materials_.end()) return it->second;
+  Gpu* gpu = engine_.gpu();
+  if (gpu == nullptr) return nullptr;
+  auto mat = std::make_shared<Material>(gpu->LoadShader(ShaderFile(shader)), ShaderFile(shader));
+  if (!mat->valid()) std::fprintf(stderr, "renderer: built-in material '%s' is invalid\n", ShaderFile(shader));
+  materials_[shader] = mat;
+  return mat;
+}
+
+std::shared_ptr<Texture2D> Renderer::WhiteTexture() {
+  if (!white_) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_ = std::make_shared<Texture2D>(1, 1, white, TextureFilter::Nearest);
+  }
+  return white_;
+}
+
+std::shared_ptr<Font> Renderer::LoadFont(const std::string& file) {
+  auto it = fonts_.find(file);
+  if (it != fonts_.end()) return it->second;
+  std::string error;
+  auto font = Font::Load(engine_.assets().Resolve("fonts/" + file), &error);
+  if (!font) std::fprintf(stderr, "renderer: font '%s' unavailable: %s\n", file.c_str(), error.c_str());
+  fonts_[file] = font;
+  return font;
+}
 
 void Renderer::Render() {
   Gpu* gpu = engine_.gpu();
@@ -22,32 +87,45 @@ void Renderer::Render() {
   glClearColor(bg.r, bg.g, bg.b, bg.a);
   glClear(GL_COLOR_BUFFER_BIT);
   lastDrawCount_ = 0;
-  if (!cam) return;
-
-  struct Item {
-    Renderable* r;
-    float z;
-    size_t order;
-  };
-  std::vector<Item> items;
-  size_t order = 0;
-  engine_.scene().ForEachRunning<Renderable>([&](Renderable& r) {
-    items.push_back({&r, r.node().WorldPosition().z, order++});
-  });
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
-    if (a.z != b.z) return a.z > b.z;
-    return a.order < b.order;
-  });
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
-  RenderContext ctx{*gpu, cam->ViewProjection(), cam->node().WorldPosition(), screen.width, screen.height};
-  for (Item& it : items) {
-    it.r->Draw(ctx);
-    ++lastDrawCount_;
+
+  // The world
+  if (cam) {
+    struct Item {
+      Renderable* r;
+      float z;
+      size_t order;
+    };
+    std::vector<Item> items;
+    size_t order = 0;
+    engine_.scene().ForEachRunning<Renderable>([&](Renderable& r) {
+      items.push_back({&r, r.node().WorldPosition().z, order++});
+    });
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+      if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
+      if (a.z != b.z) return a.z > b.z;
+      return a.order < b.order;
+    });
+    RenderContext ctx{*gpu, cam->ViewProjection(), cam->node().WorldPosition(), screen.width, screen.height, this};
+    for (Item& it : items) {
+      it.r->Draw(ctx);
+      ++lastDrawCount_;
+    }
+  }
+
+  // The interface
+  std::vector<Canvas*> canvases;
+  engine_.scene().ForEachRunning<Canvas>([&](Canvas& c) { canvases.push_back(&c); });
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  for (Canvas* c : canvases) {
+    vec2 size = c->Size();
+    UiDrawContext ui{*gpu, *this, glm::ortho(0.0f, size.x, 0.0f, size.y, -1000.0f, 1000.0f), c->ScaleFactor()};
+    c->Draw(ui);
   }
   glDisable(GL_BLEND);
 }

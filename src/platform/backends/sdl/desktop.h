@@ -1,0 +1,52 @@
+#pragma once
+// Desktop backend (SDL2): the game in a window on Linux desktops.
+//
+// Supports: a resizable portrait window (540 x 960 window units unless told
+// otherwise), high-DPI displays (the engine's screen is the drawable size in
+// pixels, which is larger than the window size on a scaled display), an
+// OpenGL ES 3.0 context through SDL (EGL on Mesa), vsync plus a cap at
+// Time::targetFrameRate when vsync is absent or faster, real frame
+// durations, the left mouse button as one finger and touch-screen fingers
+// (SDL_FINGER* events) as further fingers, all fed to Input in drawable
+// pixels from the bottom left; resizing updates Engine::screen(); the
+// window's close button or Escape ends the loop cleanly.
+// Lacks: game keyboard input, gamepads, audio, full-screen switching, a
+// pause while minimised (the game keeps running at the capped rate).
+//
+// The application's entry point parses its arguments (`--screen WxH`) and
+// calls RunDesktop with the scene builder; nothing outside this folder
+// includes SDL.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace sb::platform {
+
+class Engine;
+
+struct DesktopOptions {
+  /// Window size in window units (pixels on an unscaled display).
+  int width = 540;
+  int height = 960;
+  std::string title = "Sandblobs";
+  bool vsync = true;
+  /// Per-user data; empty: DefaultDataDirectory() (created if missing).
+  std::filesystem::path dataDirectory;
+  /// Authored content; empty: AssetStore::DefaultRoot().
+  std::filesystem::path contentDirectory;
+  /// Stop after this many frames (0: run until the window is closed).
+  int maxFrames = 0;
+  /// With maxFrames: the last frame is written here as a PNG.
+  std::filesystem::path screenshot;
+};
+
+/// Opens the window, builds the scene with `buildScene` and runs the frame
+/// loop until the window is closed. Returns 0 after a clean close, 1 when
+/// the window or the GL context cannot be made (message on standard error),
+/// 2 when `buildScene` fails (its message on standard error).
+int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, std::string* error)>& buildScene);
+/// The same for a scene builder that cannot fail.
+int RunDesktop(const DesktopOptions& options, const std::function<void(Engine&)>& buildScene);
+
+}  // namespace sb::platform

@@ -1,0 +1,126 @@
+#include "platform/render/font.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include "platform/io/files.h"
+
+namespace sb::platform {
+
+struct Font::Face {
+  stbtt_fontinfo info;
+};
+
+std::shared_ptr<Font> Font::Load(const std::filesystem::path& file, std::string* error) {
+  auto bytes = ReadFile(file, error);
+  if (!bytes) return nullptr;
+  return FromBytes(std::move(*bytes), file.string(), error);
+}
+
+std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, std::string name, std::string* error) {
+  std::shared_ptr<Font> font(new Font());
+  font->name_ = std::move(name);
+  font->bytes_ = std::move(bytes);
+  font->face_ = std::make_unique<Face>();
+  const unsigned char* data = font->bytes_.data();
+  int offset = font->bytes_.size() >= 12 ? stbtt_GetFontOffsetForIndex(data, 0) : -1;
+  if (offset < 0 || !stbtt_InitFont(&font->face_->info, data, offset)) {
+    if (error) *error = font->name_ + ": not a TrueType font";
+    return nullptr;
+  }
+  font->emScale_ = stbtt_ScaleForMappingEmToPixels(&font->face_->info, 1.0f);
+  int ascent = 0, descent = 0, lineGap = 0;
+  stbtt_GetFontVMetrics(&font->face_->info, &ascent, &descent, &lineGap);
+  font->ascent_ = static_cast<float>(ascent) * font->emScale_;
+  font->descent_ = static_cast<float>(descent) * font->emScale_;
+  font->lineGap_ = static_cast<float>(lineGap) * font->emScale_;
+  font->atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+  return font;
+}
+
+Font::~Font() = default;
+
+bool Font::Bake(uint32_t codepoint, Glyph* glyph) {
+  const stbtt_fontinfo* info = &face_->info;
+  int index = stbtt_FindGlyphIndex(info, static_cast<int>(codepoint));
+  if (index == 0) return false;
+  int advance = 0, lsb = 0;
+  stbtt_GetGlyphHMetrics(info, index, &advance, &lsb);
+  glyph->advance = static_cast<float>(advance) * emScale_;
+  glyph->hasQuad = false;
+  if (stbtt_IsGlyphEmpty(info, index)) return true;
+
+  int w = 0, h = 0, xoff = 0, yoff = 0;
+  float pixelScale = emScale_ * static_cast<float>(kBakePixels);
+  unsigned char* sdf = stbtt_GetGlyphSDF(info, pixelScale, index, kPadding, 128, kDistanceScale, &w, &h, &xoff, &yoff);
+  if (sdf == nullptr) return true;
+  // Shelf packing with one empty texel between glyphs, so that linear
+  // filtering never reads a neighbour.
+  if (shelfX_ + w + 1 > kAtlasSize) {
+    shelfX_ = 1;
+    shelfY_ += shelfHeight_ + 1;
+    shelfHeight_ = 0;
+  }
+  if (w + 2 > kAtlasSize || shelfY_ + h + 1 > kAtlasSize) {
+    if (!atlasFull_) std::fprintf(stderr, "font '%s': glyph atlas full, later glyphs are blank\n", name_.c_str());
+    atlasFull_ = true;
+    stbtt_FreeSDF(sdf, nullptr);
+    return true;
+  }
+  int ax = shelfX_, ay = shelfY_;
+  // The bitmap runs top row first; the atlas keeps row 0 at the bottom.
+  for (int r = 0; r < h; ++r) {
+    std::copy(sdf + static_cast<size_t>(r) * w, sdf + static_cast<size_t>(r + 1) * w,
+              atlas_.begin() + static_cast<long>(ay + h - 1 - r) * kAtlasSize + ax);
+  }
+  stbtt_FreeSDF(sdf, nullptr);
+  shelfX_ += w + 1;
+  shelfHeight_ = std::max(shelfHeight_, h);
+  dirty_ = true;
+
+  float px = 1.0f / static_cast<float>(kBakePixels);
+  glyph->hasQuad = true;
+  glyph->offset = vec2(static_cast<float>(xoff), -static_cast<float>(yoff + h)) * px;
+  glyph->size = vec2(static_cast<float>(w), static_cast<float>(h)) * px;
+  float inv = 1.0f / static_cast<float>(kAtlasSize);
+  glyph->uv = vec4(static_cast<float>(ax) * inv, static_cast<float>(ay) * inv, static_cast<float>(ax + w) * inv,
+                   static_cast<float>(ay + h) * inv);
+  return true;
+}
+
+const Glyph& Font::GetGlyph(uint32_t codepoint) {
+  auto it = glyphs_.find(codepoint);
+  if (it != glyphs_.end()) return it->second;
+  Glyph g;
+  if (!Bake(codepoint, &g)) {
+    if (codepoint != '?') {
+      Glyph fallback = GetGlyph('?');
+      return glyphs_.emplace(codepoint, fallback).first->second;
+    }
+  }
+  return glyphs_.emplace(codepoint, g).first->second;
+}
+
+float Font::Kerning(uint32_t left, uint32_t right) const {
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(left), static_cast<int>(right))) *
+         emScale_;
+}
+
+std::shared_ptr<Texture2D> Font::AtlasTexture() {
+  if (texture_ && !dirty_) return texture_;
+  std::vector<uint8_t> rgba(atlas_.size() * 4, 255);
+  for (size_t i = 0; i < atlas_.size(); ++i) rgba[i * 4 + 3] = atlas_[i];
+  if (!texture_) {
+    texture_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, rgba.data(), TextureFilter::Linear);
+  } else {
+    texture_->Upload(rgba.data());
+  }
+  dirty_ = false;
+  return texture_;
+}
+
+}  // namespace sb::platform

@@ -1,0 +1,44 @@
+#include "platform/render/sprite_renderer.h"
+
+#include "platform/render/renderer.h"
+#include "platform/scene/node.h"
+
+namespace sb::platform {
+
+SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
+    : ComponentOf<SpriteRenderer, Renderable>(other),
+      sprite(other.sprite),
+      color(other.color),
+      size(other.size),
+      pivot(other.pivot),
+      flipX(other.flipX),
+      flipY(other.flipY) {}
+
+void SpriteRenderer::Draw(RenderContext& ctx) {
+  if (ctx.renderer == nullptr) return;
+  std::shared_ptr<Material> mat = material ? material : ctx.renderer->DefaultMaterial(BuiltinShader::Sprite);
+  const Texture* tex = sprite && sprite->texture && sprite->texture->valid() ? sprite->texture.get()
+                                                                             : ctx.renderer->WhiteTexture().get();
+  if (!mat || !tex) return;
+  if (!BindMaterial(*mat, node().WorldMatrix(), ctx, tex)) return;
+
+  vec4 uv = sprite ? sprite->uvRect : vec4(0, 0, 1, 1);
+  if (flipX) std::swap(uv.x, uv.z);
+  if (flipY) std::swap(uv.y, uv.w);
+  vec2 lo = -pivot * size;
+  vec2 hi = lo + size;
+  if (!mesh_) {
+    mesh_ = std::make_shared<Mesh>();
+    mesh_->SetTriangles({0, 1, 2, 0, 2, 3});
+  }
+  std::vector<vec3> v = {{lo.x, lo.y, 0.0f}, {hi.x, lo.y, 0.0f}, {hi.x, hi.y, 0.0f}, {lo.x, hi.y, 0.0f}};
+  std::vector<vec2> t = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+  if (mesh_->vertices() != v || mesh_->uvs() != t) {
+    mesh_->SetVertices(v);
+    mesh_->SetUVs(t);
+  }
+  if (mesh_->colors().size() != 4 || mesh_->colors()[0] != color) mesh_->SetColors(std::vector<vec4>(4, color));
+  mesh_->Draw();
+}
+
+}  // namespace sb::platform
