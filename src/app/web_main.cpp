@@ -1,0 +1,62 @@
+// The web game's entry point: the play scene on the page's canvas through the
+// web backend, with the same controls and state object as the headless
+// runner, and the current level's hint strokes for the browser tests.
+
+#include <memory>
+#include <optional>
+
+#include "app/play_scene.h"
+#include "game/level/level_manager.h"
+#include "platform/backends/web/web_host.h"
+
+namespace {
+
+// The current level's recorded hint strokes, in play order:
+// [{index, delay, points: [[x, y], ...]}] in world units (empty without a hint).
+nlohmann::json HintStrokes() {
+  nlohmann::json out = nlohmann::json::array();
+  const auto& data = sb::game::LevelManager::data;
+  if (!data || !data->initTemplate) return out;
+  const sb::game::LevelNode* hint = data->initTemplate->FindChild("Hint");
+  if (hint == nullptr) return out;
+  for (int i = 0; i < hint->ChildCount(); ++i) {
+    const sb::game::LevelNode* stroke = hint->Child(i);
+    if (!stroke->activeSelf || !stroke->line) continue;
+    nlohmann::json points = nlohmann::json::array();
+    for (const auto& p : *stroke->line) points.push_back({p.x, p.y});
+    int index = stroke->stroke ? stroke->stroke->strokeIndex : i;
+    float delay = stroke->stroke ? stroke->stroke->timeBeforeStroke : 0.0f;
+    out.push_back({{"index", index}, {"delay", delay}, {"points", std::move(points)}});
+  }
+  std::sort(out.begin(), out.end(),
+            [](const nlohmann::json& a, const nlohmann::json& b) { return a["index"] < b["index"]; });
+  return out;
+}
+
+}  // namespace
+
+int main() {
+  // Lives as long as the page: the browser drives the frames after main.
+  static std::optional<sb::app::PlayScene> scene;
+
+  sb::platform::WebGame game;
+  game.build = [](sb::platform::Engine& engine, std::string* error) {
+    scene = sb::app::BuildPlayScene(engine, error);
+    return scene.has_value();
+  };
+  game.writeState = [](nlohmann::json& state) {
+    if (scene && scene->writeState) scene->writeState(state);
+  };
+  auto control = [](std::function<void()> sb::app::PlayScene::*member) {
+    return [member] {
+      if (scene && (*scene).*member) ((*scene).*member)();
+    };
+  };
+  game.controls = {{"play", control(&sb::app::PlayScene::play)},
+                   {"hint", control(&sb::app::PlayScene::hint)},
+                   {"reset", control(&sb::app::PlayScene::reset)},
+                   {"skip", control(&sb::app::PlayScene::skip)},
+                   {"next", control(&sb::app::PlayScene::next)}};
+  game.queries = {{"hintStrokes", HintStrokes}};
+  return sb::platform::RunWebGame(std::move(game));
+}
