@@ -1,0 +1,374 @@
+#include "platform/backends/web/web_host.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/gpu/gpu.h"
+#include "platform/io/analytics.h"
+#include "platform/io/files.h"
+#include "platform/render/camera.h"
+
+// Calls into the page runtime (web_runtime.js). Each tolerates a page that
+// does not define the hook.
+EM_JS(void, sb_web_js_first_frame, (), {
+  if (Module["sbOnFirstFrame"]) Module["sbOnFirstFrame"]();
+});
+EM_JS(void, sb_web_js_error, (const char* message), {
+  var text = UTF8ToString(message);
+  console.error("sandblobs: " + text);
+  if (Module["sbOnError"]) Module["sbOnError"](text);
+});
+EM_JS(void, sb_web_js_poll_data, (), {
+  if (Module["sbPollData"]) Module["sbPollData"]();
+});
+EM_JS(int, sb_web_js_option, (const char* name), {
+  var o = Module["sbOptions"] || {};
+  var v = o[UTF8ToString(name)];
+  return v ? 1 : 0;
+});
+
+namespace sb::platform {
+namespace {
+namespace fs = std::filesystem;
+
+constexpr const char* kCanvas = "#canvas";
+constexpr double kFixedFrame = 1.0 / 60.0;
+// Frames whose touch list the test interface can still read.
+constexpr size_t kTouchLogFrames = 600;
+
+struct LoggedTouches {
+  uint64_t frame;
+  std::vector<Touch> touches;
+};
+
+struct Host {
+  WebGame game;
+  std::unique_ptr<Engine> engine;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  bool fixedClock = false;  // every frame lasts exactly 1/60 s
+  bool paused = false;      // frames run only through sb_web_step
+  bool contextLost = false;
+  double lastFrameMs = -1.0;
+  bool firstFrameDone = false;
+  size_t analyticsPrinted = 0;
+  std::deque<LoggedTouches> touchLog;
+  std::string reply;  // text handed to JavaScript; valid until the next call
+};
+
+Host* g_host = nullptr;
+
+const char* TouchPhaseName(TouchPhase p) {
+  switch (p) {
+    case TouchPhase::Began:
+      return "began";
+    case TouchPhase::Moved:
+      return "moved";
+    case TouchPhase::Stationary:
+      return "stationary";
+    case TouchPhase::Ended:
+      return "ended";
+    case TouchPhase::Canceled:
+      return "cancelled";
+  }
+  return "began";
+}
+
+// The canvas's backing size: its CSS box times the device pixel ratio.
+Screen MeasureCanvas() {
+  double cssWidth = 0.0;
+  double cssHeight = 0.0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  double ratio = emscripten_get_device_pixel_ratio();
+  if (!(ratio > 0.0)) ratio = 1.0;
+  Screen s;
+  s.width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
+  s.height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+  return s;
+}
+
+void ApplyScreenSize(Host& host) {
+  Screen want = MeasureCanvas();
+  Screen& have = host.engine->screen();
+  int canvasWidth = 0;
+  int canvasHeight = 0;
+  emscripten_get_canvas_element_size(kCanvas, &canvasWidth, &canvasHeight);
+  if (canvasWidth != want.width || canvasHeight != want.height) {
+    emscripten_set_canvas_element_size(kCanvas, want.width, want.height);
+  }
+  if (have.width != want.width || have.height != want.height) have = want;
+  if (Gpu* gpu = host.engine->gpu()) gpu->SetScreenFramebuffer(0, want.width, want.height);
+}
+
+void PrintNewAnalytics(Host& host) {
+  const auto& events = host.engine->analytics().events();
+  for (; host.analyticsPrinted < events.size(); ++host.analyticsPrinted) {
+    std::printf("analytics %s\n", Analytics::ToJson(events[host.analyticsPrinted]).c_str());
+  }
+}
+
+void RunOneFrame(Host& host, double deltaSeconds) {
+  ApplyScreenSize(host);
+  host.engine->Frame(deltaSeconds);
+  const auto& touches = host.engine->input().touches();
+  if (!touches.empty()) {
+    host.touchLog.push_back({host.engine->time().frameCount, touches});
+    if (host.touchLog.size() > kTouchLogFrames) host.touchLog.pop_front();
+  }
+  PrintNewAnalytics(host);
+  sb_web_js_poll_data();
+  if (!host.firstFrameDone) {
+    host.firstFrameDone = true;
+    sb_web_js_first_frame();
+  }
+}
+
+void Tick() {
+  Host& host = *g_host;
+  double now = emscripten_get_now();
+  if (host.paused || host.contextLost) {
+    host.lastFrameMs = now;
+    return;
+  }
+  double delta = kFixedFrame;
+  if (!host.fixedClock && host.lastFrameMs >= 0.0) {
+    double elapsedMs = now - host.lastFrameMs;
+    // Honour the game's target frame rate on faster displays: skip an
+    // animation frame that comes well before the next frame is due.
+    int target = host.engine->time().targetFrameRate;
+    if (target > 0 && elapsedMs < 750.0 / target) return;
+    delta = elapsedMs / 1000.0;
+  }
+  host.lastFrameMs = now;
+  RunOneFrame(host, delta);
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+  g_host->contextLost = true;
+  sb_web_js_error("the graphics context was lost; the page reloads when it comes back");
+  return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void*, void*) {
+  // GPU resources are gone with the old context; the save file keeps the
+  // progress, so the simplest sound recovery is a fresh start.
+  emscripten_run_script("location.reload()");
+  return EM_TRUE;
+}
+
+bool ValidDataName(const std::string& name) {
+  if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+  for (char c : name) {
+    bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+const char* Reply(const std::string& text) {
+  g_host->reply = text;
+  return g_host->reply.c_str();
+}
+
+}  // namespace
+
+int RunWebGame(WebGame game) {
+  auto host = std::make_unique<Host>();
+  host->game = std::move(game);
+  host->fixedClock = sb_web_js_option("fixedClock") != 0;
+  host->paused = sb_web_js_option("paused") != 0;
+
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.majorVersion = 2;
+  attrs.minorVersion = 0;
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_FALSE;
+  attrs.stencil = EM_FALSE;
+  attrs.antialias = EM_FALSE;
+  attrs.preserveDrawingBuffer = EM_FALSE;
+  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  attrs.failIfMajorPerformanceCaveat = EM_FALSE;
+  host->context = emscripten_webgl_create_context(kCanvas, &attrs);
+  if (host->context <= 0 || emscripten_webgl_make_context_current(host->context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    sb_web_js_error("this browser offers no WebGL2, which the game needs");
+    return 1;
+  }
+
+  std::error_code ec;
+  fs::create_directories(kWebDataDirectory, ec);
+
+  EngineConfig config;
+  config.screen = MeasureCanvas();
+  config.dataDirectory = kWebDataDirectory;
+  config.contentDirectory = kWebContentDirectory;
+  host->engine = std::make_unique<Engine>(config);
+  host->engine->AttachGpu();
+  g_host = host.release();
+  ApplyScreenSize(*g_host);
+
+  std::string error;
+  if (!g_host->game.build || !g_host->game.build(*g_host->engine, &error)) {
+    sb_web_js_error(("the game could not start: " + error).c_str());
+    return 1;
+  }
+  // The scene may have written the save file while it was built.
+  sb_web_js_poll_data();
+
+  emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
+  emscripten_set_main_loop(Tick, 0, 0);
+  return 0;
+}
+
+}  // namespace sb::platform
+
+// The page's interface to the game (web_runtime.js wraps these). Strings
+// returned stay valid until the next call.
+using sb::platform::g_host;
+
+extern "C" {
+
+/// Finger events in canvas pixels from the bottom left. kind: 0 down, 1 move,
+/// 2 up, 3 cancelled.
+EMSCRIPTEN_KEEPALIVE void sb_web_finger(int kind, int fingerId, double x, double y) {
+  if (g_host == nullptr) return;
+  sb::platform::Input& in = g_host->engine->input();
+  sb::vec2 p(static_cast<float>(x), static_cast<float>(y));
+  switch (kind) {
+    case 0:
+      in.FingerDown(fingerId, p);
+      break;
+    case 1:
+      in.FingerMove(fingerId, p);
+      break;
+    case 2:
+      in.FingerUp(fingerId, p, false);
+      break;
+    default:
+      in.FingerUp(fingerId, p, true);
+      break;
+  }
+}
+
+/// The state object of `sandblobs-cli run --state`, as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_state() {
+  if (g_host == nullptr) return "null";
+  const sb::platform::Time& t = g_host->engine->time();
+  nlohmann::json state;
+  state["time"] = t.time + t.deltaTime;  // end of the last frame
+  state["frame"] = t.frameCount;
+  if (g_host->game.writeState) g_host->game.writeState(state);
+  return sb::platform::Reply(state.dump());
+}
+
+/// The engine's touch lists of the frames after `sinceFrame` that had any.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_touches(double sinceFrame) {
+  if (g_host == nullptr) return "[]";
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& entry : g_host->touchLog) {
+    if (static_cast<double>(entry.frame) <= sinceFrame) continue;
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& touch : entry.touches) {
+      list.push_back({{"finger", touch.fingerId},
+                      {"phase", sb::platform::TouchPhaseName(touch.phase)},
+                      {"x", touch.position.x},
+                      {"y", touch.position.y}});
+    }
+    out.push_back({{"frame", entry.frame}, {"touches", std::move(list)}});
+  }
+  return sb::platform::Reply(out.dump());
+}
+
+/// What the backend itself knows: screen, clock, frame.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_info() {
+  if (g_host == nullptr) return "null";
+  const auto& s = g_host->engine->screen();
+  nlohmann::json info = {{"screen", {s.width, s.height}},
+                         {"frame", g_host->engine->time().frameCount},
+                         {"fixedClock", g_host->fixedClock},
+                         {"paused", g_host->paused},
+                         {"dataDirectory", sb::platform::kWebDataDirectory}};
+  return sb::platform::Reply(info.dump());
+}
+
+/// Presses a named control of the game; 0 when there is no such control.
+EMSCRIPTEN_KEEPALIVE int sb_web_press(const char* name) {
+  if (g_host == nullptr) return 0;
+  auto it = g_host->game.controls.find(name);
+  if (it == g_host->game.controls.end() || !it->second) return 0;
+  it->second();
+  return 1;
+}
+
+/// A named query of the game as JSON text, or "null" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_query(const char* name) {
+  if (g_host == nullptr) return "null";
+  auto it = g_host->game.queries.find(name);
+  if (it == g_host->game.queries.end() || !it->second) return "null";
+  return sb::platform::Reply(it->second().dump());
+}
+
+/// The canvas pixel (from the bottom left) where the main camera shows the
+/// world point (x, y, 0), as [x, y], or null without a camera.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_world_to_screen(double x, double y) {
+  if (g_host == nullptr) return "null";
+  sb::platform::Camera* cam = sb::platform::Camera::Main();
+  if (cam == nullptr) return "null";
+  sb::vec3 s = cam->WorldToScreenPoint(sb::vec3(static_cast<float>(x), static_cast<float>(y), 0.0f));
+  return sb::platform::Reply(nlohmann::json::array({s.x, s.y}).dump());
+}
+
+/// Replaces a file of the data folder through the engine's atomic write (a
+/// plain name: letters, digits, '.', '_', '-'). 1 on success.
+EMSCRIPTEN_KEEPALIVE int sb_web_write_data(const char* name, const char* text) {
+  if (g_host == nullptr || !sb::platform::ValidDataName(name)) return 0;
+  std::string body(text);
+  std::string error;
+  bool ok = sb::platform::WriteFileAtomic(sb::platform::fs::path(sb::platform::kWebDataDirectory) / name,
+                                          sb::platform::Bytes(body.begin(), body.end()), &error);
+  if (!ok) std::fprintf(stderr, "data folder: %s\n", error.c_str());
+  sb_web_js_poll_data();
+  return ok ? 1 : 0;
+}
+
+/// A file of the data folder as a JSON array of its bytes, or "null" if it
+/// cannot be read (the save file is binary).
+EMSCRIPTEN_KEEPALIVE const char* sb_web_read_data(const char* name) {
+  if (g_host == nullptr || !sb::platform::ValidDataName(name)) return "null";
+  std::string error;
+  auto bytes = sb::platform::ReadFile(sb::platform::fs::path(sb::platform::kWebDataDirectory) / name, &error);
+  if (!bytes) return "null";
+  return sb::platform::Reply(nlohmann::json(*bytes).dump());
+}
+
+/// Sends a design event through the engine's analytics (file and console).
+EMSCRIPTEN_KEEPALIVE void sb_web_design_event(const char* text) {
+  if (g_host == nullptr) return;
+  g_host->engine->analytics().DesignEvent(text);
+  sb::platform::PrintNewAnalytics(*g_host);
+  sb_web_js_poll_data();
+}
+
+/// Clock and stepping for tests: fixed 1 gives every frame exactly 1/60 s.
+EMSCRIPTEN_KEEPALIVE void sb_web_set_clock(int fixed) {
+  if (g_host != nullptr) g_host->fixedClock = fixed != 0;
+}
+EMSCRIPTEN_KEEPALIVE void sb_web_set_paused(int paused) {
+  if (g_host != nullptr) g_host->paused = paused != 0;
+}
+/// Runs n frames of 1/60 s at once (also while paused).
+EMSCRIPTEN_KEEPALIVE void sb_web_step(int n) {
+  if (g_host == nullptr || g_host->contextLost) return;
+  for (int i = 0; i < n; ++i) sb::platform::RunOneFrame(*g_host, sb::platform::kFixedFrame);
+}
+
+}  // extern "C"

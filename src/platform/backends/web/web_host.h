@@ -1,0 +1,59 @@
+#pragma once
+// Web backend: runs the engine in a browser page, compiled by Emscripten.
+//
+// What it does, in order:
+//   1. before main: the page runtime (web_runtime.js) mounts the persistent
+//      IndexedDB-backed data folder at /data and copies its files in, so the
+//      save file is on disk before the game's progress store starts;
+//   2. RunWebGame: a WebGL2 context on the page's canvas, the canvas sized to
+//      its CSS box times the device pixel ratio, the engine created with that
+//      screen, /data and the packed content at /content, the game's scene
+//      built, then the frame loop handed to requestAnimationFrame;
+//   3. every frame: the canvas follows its CSS box (the engine's screen and
+//      the screen framebuffer with it), Engine::Frame, the frame's touch list
+//      kept for the page's test interface, new analytics reports printed to
+//      the console, and the data folder written back to IndexedDB when a file
+//      in it changed.
+// Touch and mouse events are read by web_runtime.js and arrive here as
+// finger events in canvas pixels with the origin at the bottom left; the
+// mouse is one finger.
+//
+// Supports: touch (any number of fingers), mouse, resizing and rotation,
+// device pixel ratio, persistence of the data folder, a virtual clock and
+// single frames for tests. Lacks: recovery of a lost WebGL context (the page
+// reloads itself once it is restored; progress is in the save file).
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+
+namespace sb::platform {
+
+/// What the game gives the web backend.
+struct WebGame {
+  /// Builds the game's scene into the engine; false with a message on failure.
+  std::function<bool(Engine& engine, std::string* error)> build;
+  /// Adds the game's part of the state object (after "time" and "frame").
+  std::function<void(nlohmann::json& state)> writeState;
+  /// Controls that the page's test interface may press by name ("play", "hint",
+  /// "reset", "skip", "next"), as the headless runner's scripts do.
+  std::map<std::string, std::function<void()>> controls;
+  /// Read-only queries for the page's test interface, each giving JSON.
+  std::map<std::string, std::function<nlohmann::json()>> queries;
+};
+
+/// The data folder inside the page's file system (persistent, IndexedDB).
+inline constexpr const char* kWebDataDirectory = "/data";
+/// The packed content folder inside the page's file system.
+inline constexpr const char* kWebContentDirectory = "/content";
+
+/// Starts the game on the page's canvas (#canvas) and returns at once; the
+/// browser then drives the frames. Returns 1 (after showing the message on
+/// the page) when WebGL2 is missing or the scene cannot be built.
+int RunWebGame(WebGame game);
+
+}  // namespace sb::platform

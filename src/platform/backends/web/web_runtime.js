@@ -1,0 +1,303 @@
+// The page runtime of the web build, linked in front of the generated module
+// (--pre-js), so it runs inside the module's scope and sees FS and IDBFS.
+//
+// In order:
+//   1. options from the page address: ?clock=fixed gives every frame exactly
+//      1/60 s (as headless runs do), ?paused=1 starts with the frame loop
+//      stopped (frames then run through sandblobs.step);
+//   2. before main(): the data folder /data is mounted on IndexedDB (IDBFS)
+//      and filled from it; main() waits for this, so the game's progress
+//      store reads the save file that an earlier visit wrote;
+//   3. after every frame the C++ host calls sbPollData: when a file of the
+//      folder changed (path, size or modification time in milliseconds), the
+//      folder is written back to IndexedDB (FS.syncfs), one write at a time,
+//      again at once if something changed meanwhile; also when the page is
+//      hidden or closed;
+//   4. touch and mouse events on the canvas become finger events in canvas
+//      pixels with the origin at the bottom left (the mouse is one finger);
+//      the browser's own scrolling, zooming and long-press menu are refused;
+//   5. window.sandblobs: the page's interface for tests and tools.
+//
+// Invariant: IndexedDB holds what the folder held at the last completed
+// write; a failed write is retried after a pause, never dropped silently.
+
+var sbDataDir = "/data";
+var sbMouseFinger = -1;
+
+Module["sbOptions"] = Module["sbOptions"] || (function () {
+  var options = {};
+  if (typeof location !== "undefined") {
+    var query = new URLSearchParams(location.search);
+    options.fixedClock = query.get("clock") === "fixed";
+    options.paused = query.get("paused") === "1";
+  }
+  return options;
+})();
+
+// ---- the data folder ------------------------------------------------------
+
+var sbData = {
+  mounted: false,
+  busy: false,       // a write to IndexedDB is under way
+  synced: null,      // fingerprint of the folder at the last completed write
+  syncs: 0,          // completed writes
+  lastError: null,
+  retryAt: 0,        // after a failed write, no new attempt before this time
+  waiters: [],
+};
+
+function sbDataFingerprint() {
+  var parts = [];
+  function walk(dir) {
+    var names;
+    try {
+      names = FS.readdir(dir);
+    } catch (e) {
+      return;
+    }
+    names.sort();
+    for (var i = 0; i < names.length; ++i) {
+      var name = names[i];
+      if (name === "." || name === "..") continue;
+      var path = dir + "/" + name;
+      var st = FS.stat(path);
+      if (FS.isDir(st.mode)) {
+        parts.push(path + "/");
+        walk(path);
+      } else {
+        parts.push(path + ":" + st.size + ":" + st.mtime.getTime());
+      }
+    }
+  }
+  walk(sbDataDir);
+  return parts.join("|");
+}
+
+// Resolves the flush() promises once IndexedDB holds the folder as it is
+// (false when there is no persistent folder).
+function sbDataSettle() {
+  if (sbData.mounted && (sbData.busy || sbDataFingerprint() !== sbData.synced)) return;
+  var waiters = sbData.waiters;
+  sbData.waiters = [];
+  waiters.forEach(function (resolve) { resolve(sbData.mounted); });
+}
+
+function sbDataWrite() {
+  if (!sbData.mounted || sbData.busy) return;
+  sbData.busy = true;
+  var fingerprint = sbDataFingerprint();
+  FS.syncfs(false, function (err) {
+    sbData.busy = false;
+    if (err) {
+      sbData.lastError = String(err && err.message || err);
+      sbData.retryAt = Date.now() + 2000;
+      console.warn("sandblobs: could not write the data folder to IndexedDB: " + sbData.lastError);
+    } else {
+      sbData.synced = fingerprint;
+      sbData.syncs += 1;
+      sbData.lastError = null;
+    }
+    // A file that changed while the write ran goes out at once.
+    if (!err && sbDataFingerprint() !== sbData.synced) {
+      sbDataWrite();
+      return;
+    }
+    sbDataSettle();
+  });
+}
+
+Module["sbPollData"] = function () {
+  if (!sbData.mounted || sbData.busy || Date.now() < sbData.retryAt) return;
+  if (sbDataFingerprint() !== sbData.synced) sbDataWrite();
+};
+
+Module["preRun"] = [].concat(Module["preRun"] || [], [function () {
+  FS.mkdir(sbDataDir);
+  try {
+    FS.mount(IDBFS, {}, sbDataDir);
+  } catch (e) {
+    console.warn("sandblobs: no persistent storage; progress lasts until the page closes: " + e);
+    return;
+  }
+  addRunDependency("sandblobs-data");
+  FS.syncfs(true, function (err) {
+    if (err) {
+      sbData.lastError = String(err && err.message || err);
+      console.warn("sandblobs: could not read the data folder from IndexedDB: " + sbData.lastError);
+    }
+    sbData.mounted = true;
+    sbData.synced = err ? "" : sbDataFingerprint();
+    removeRunDependency("sandblobs-data");
+  });
+  if (typeof navigator !== "undefined" && navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().catch(function () {});
+  }
+}]);
+
+if (typeof document !== "undefined") {
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden") Module["sbPollData"]();
+  });
+  window.addEventListener("pagehide", function () { Module["sbPollData"](); });
+}
+
+// ---- touch and mouse ------------------------------------------------------
+
+function sbCanvas() {
+  return Module["canvas"] || document.getElementById("canvas");
+}
+
+// Client (CSS) coordinates -> canvas pixels, origin at the bottom left.
+function sbCanvasPoint(canvas, clientX, clientY) {
+  var r = canvas.getBoundingClientRect();
+  var sx = r.width > 0 ? canvas.width / r.width : 1;
+  var sy = r.height > 0 ? canvas.height / r.height : 1;
+  return [(clientX - r.left) * sx, canvas.height - (clientY - r.top) * sy];
+}
+
+function sbFinger(kind, id, clientX, clientY) {
+  var p = sbCanvasPoint(sbCanvas(), clientX, clientY);
+  Module["_sb_web_finger"](kind, id, p[0], p[1]);
+}
+
+function sbAttachInput() {
+  var canvas = sbCanvas();
+  if (!canvas || canvas.sbInputAttached) return;
+  canvas.sbInputAttached = true;
+  function touchHandler(kind) {
+    return function (e) {
+      e.preventDefault();  // no scrolling, zooming, emulated mouse events
+      for (var i = 0; i < e.changedTouches.length; ++i) {
+        var t = e.changedTouches[i];
+        sbFinger(kind, t.identifier, t.clientX, t.clientY);
+      }
+    };
+  }
+  var opts = { passive: false };
+  canvas.addEventListener("touchstart", touchHandler(0), opts);
+  canvas.addEventListener("touchmove", touchHandler(1), opts);
+  canvas.addEventListener("touchend", touchHandler(2), opts);
+  canvas.addEventListener("touchcancel", touchHandler(3), opts);
+
+  var mouseDown = false;
+  canvas.addEventListener("mousedown", function (e) {
+    if (e.button !== 0) return;
+    e.preventDefault();
+    mouseDown = true;
+    sbFinger(0, sbMouseFinger, e.clientX, e.clientY);
+  });
+  window.addEventListener("mousemove", function (e) {
+    if (mouseDown) sbFinger(1, sbMouseFinger, e.clientX, e.clientY);
+  });
+  window.addEventListener("mouseup", function (e) {
+    if (!mouseDown || e.button !== 0) return;
+    mouseDown = false;
+    sbFinger(2, sbMouseFinger, e.clientX, e.clientY);
+  });
+  window.addEventListener("blur", function () {
+    if (!mouseDown) return;
+    mouseDown = false;
+    var r = canvas.getBoundingClientRect();
+    sbFinger(3, sbMouseFinger, r.left, r.top);
+  });
+  canvas.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+  canvas.addEventListener("dblclick", function (e) { e.preventDefault(); });
+  canvas.addEventListener("gesturestart", function (e) { e.preventDefault(); });
+}
+
+Module["preRun"].push(sbAttachInput);
+
+// ---- window.sandblobs -----------------------------------------------------
+
+function sbJson(text) {
+  return text == null ? null : JSON.parse(text);
+}
+
+if (typeof window !== "undefined") {
+  var sbFirstFrame = {};
+  sbFirstFrame.promise = new Promise(function (resolve) { sbFirstFrame.resolve = resolve; });
+  var pageOnFirstFrame = Module["sbOnFirstFrame"];
+  Module["sbOnFirstFrame"] = function () {
+    window.sandblobs.started = true;
+    if (pageOnFirstFrame) pageOnFirstFrame();
+    sbFirstFrame.resolve();
+  };
+  var pageOnError = Module["sbOnError"];
+  Module["sbOnError"] = function (text) {
+    window.sandblobs.error = text;
+    if (pageOnError) pageOnError(text);
+  };
+
+  window.sandblobs = {
+    /// Resolves once the first frame has been drawn.
+    ready: sbFirstFrame.promise,
+    started: false,
+    error: null,
+    /// The state object of `sandblobs-cli run --state`.
+    state: function () { return sbJson(ccall("sb_web_state", "string", [], [])); },
+    /// Screen size in pixels, frame count, clock mode.
+    info: function () { return sbJson(ccall("sb_web_info", "string", [], [])); },
+    /// The engine's touch lists of the recent frames after `sinceFrame`
+    /// (only frames that had touches): [{frame, touches: [{finger, phase, x, y}]}].
+    touches: function (sinceFrame) {
+      return sbJson(ccall("sb_web_touches", "string", ["number"], [sinceFrame || 0]));
+    },
+    /// Presses a control of the game by name ("play", "hint", "reset", "skip", "next").
+    press: function (name) { return ccall("sb_web_press", "number", ["string"], [name]) === 1; },
+    /// A named query of the game (null when the game offers none by that name).
+    query: function (name) { return sbJson(ccall("sb_web_query", "string", ["string"], [name])); },
+    /// Canvas pixel (bottom-left origin) of the world point (x, y, 0).
+    worldToScreen: function (x, y) {
+      return sbJson(ccall("sb_web_world_to_screen", "string", ["number", "number"], [x, y]));
+    },
+    /// Page (CSS) coordinates of the world point (x, y, 0), for driving input.
+    worldToClient: function (x, y) {
+      var p = this.worldToScreen(x, y);
+      if (!p) return null;
+      var canvas = sbCanvas();
+      var r = canvas.getBoundingClientRect();
+      return [r.left + p[0] * r.width / canvas.width, r.top + (canvas.height - p[1]) * r.height / canvas.height];
+    },
+    data: {
+      directory: sbDataDir,
+      /// Replaces a file of the data folder through the engine's atomic write.
+      write: function (name, text) {
+        return ccall("sb_web_write_data", "number", ["string", "string"], [name, text]) === 1;
+      },
+      /// The file's bytes (Uint8Array), or null.
+      read: function (name) {
+        var bytes = sbJson(ccall("sb_web_read_data", "string", ["string"], [name]));
+        return bytes ? new Uint8Array(bytes) : null;
+      },
+      readText: function (name) {
+        var bytes = this.read(name);
+        return bytes ? new TextDecoder().decode(bytes) : null;
+      },
+      /// True when IndexedDB holds the folder as it is now.
+      synced: function () {
+        return sbData.mounted && !sbData.busy && sbDataFingerprint() === sbData.synced;
+      },
+      /// Completed writes to IndexedDB since the page loaded.
+      syncs: function () { return sbData.syncs; },
+      lastError: function () { return sbData.lastError; },
+      /// Resolves (true) once IndexedDB holds the folder as it is now; false
+      /// when the page has no persistent folder.
+      flush: function () {
+        return new Promise(function (resolve) {
+          sbData.waiters.push(resolve);
+          sbData.retryAt = 0;
+          Module["sbPollData"]();
+          sbDataSettle();
+        });
+      },
+    },
+    /// Sends a design event through the engine's analytics sink.
+    designEvent: function (text) { ccall("sb_web_design_event", null, ["string"], [text]); },
+    /// "fixed": every frame lasts exactly 1/60 s; "real": the browser's clock.
+    setClock: function (mode) { ccall("sb_web_set_clock", null, ["number"], [mode === "fixed" ? 1 : 0]); },
+    pause: function () { ccall("sb_web_set_paused", null, ["number"], [1]); },
+    resume: function () { ccall("sb_web_set_paused", null, ["number"], [0]); },
+    /// Runs n frames of 1/60 s now.
+    step: function (n) { ccall("sb_web_step", null, ["number"], [n || 1]); },
+  };
+}

@@ -1,0 +1,220 @@
+// What every browser test needs: the build served by scripts/web-serve on a
+// free port of 127.0.0.1, Debian's Chromium driven by playwright-core with
+// WebGL2 through SwiftShader, and waiting on the page's game interface
+// (window.sandblobs).
+import { spawn, execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+import { chromium } from "playwright-core";
+
+export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
+export const buildDir = join(repoRoot, "build", "web");
+
+/// The Chromium to drive: $SANDBLOBS_CHROMIUM, else `chromium` on PATH, else
+/// /usr/bin/chromium.
+export function chromiumPath() {
+  if (process.env.SANDBLOBS_CHROMIUM) return process.env.SANDBLOBS_CHROMIUM;
+  try {
+    const found = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+    if (found) return found;
+  } catch {
+    // not on PATH
+  }
+  return "/usr/bin/chromium";
+}
+
+const CHROMIUM_ARGS = [
+  "--use-angle=swiftshader",
+  "--enable-unsafe-swiftshader",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+// Chromium's sandbox cannot run as root; playwright then passes --no-sandbox.
+const sandbox = typeof process.getuid === "function" ? process.getuid() !== 0 : true;
+
+function requireBuild() {
+  if (!existsSync(join(buildDir, "index.html")) || !existsSync(join(buildDir, "sandblobs.wasm"))) {
+    throw new Error(`no web build in ${buildDir}: run scripts/web-build first`);
+  }
+}
+
+/// Starts scripts/web-serve on a free port (or `port`); resolves to
+/// {url, port, stop()} once it listens.
+export async function startServer({ port = 0 } = {}) {
+  requireBuild();
+  const child = spawn(process.execPath, [join(repoRoot, "scripts", "web-serve"), "--port", String(port)], {
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
+  const url = await new Promise((resolveUrl, reject) => {
+    let out = "";
+    const timer = setTimeout(() => reject(new Error(`web-serve did not start: ${stderr}`)), 10000);
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /serving build\/web at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolveUrl(m[1]);
+      }
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`web-serve exited (${code}): ${stderr}`));
+    });
+  });
+  child.stdout.resume();
+  return {
+    url,
+    port: Number(new URL(url).port),
+    stop: () =>
+      new Promise((done) => {
+        if (child.exitCode !== null) return done();
+        child.once("exit", () => done());
+        child.kill("SIGTERM");
+      }),
+  };
+}
+
+/// A fresh browser (its own temporary profile).
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: sandbox,
+    args: CHROMIUM_ARGS,
+  });
+}
+
+/// A browser with a profile kept in `userDataDir` (to test a restart).
+export async function launchPersistent(userDataDir, contextOptions = {}) {
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: chromiumPath(),
+    headless: true,
+    chromiumSandbox: sandbox,
+    args: CHROMIUM_ARGS,
+    ...contextOptions,
+  });
+}
+
+export function tempDir(prefix) {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+/// A phone held upright: 360 x 640 CSS pixels, touch, and `scale` device
+/// pixels per CSS pixel.
+export function phone(scale = 2) {
+  return { viewport: { width: 360, height: 640 }, deviceScaleFactor: scale, hasTouch: true, isMobile: true };
+}
+
+/// A desktop browser window in landscape, mouse only.
+export function desktop(width = 1280, height = 720) {
+  return { viewport: { width, height }, deviceScaleFactor: 1, hasTouch: false, isMobile: false };
+}
+
+/// Collects the page's console errors and uncaught exceptions.
+export function watchErrors(page) {
+  const errors = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") errors.push(m.text());
+  });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  return errors;
+}
+
+/// Opens the game and waits until its first frame is drawn (or it reports an
+/// error). `query` is added to the address (e.g. "clock=fixed").
+export async function openGame(page, url, { query = "", timeout = 60000 } = {}) {
+  await page.goto(url + (query ? `?${query}` : ""));
+  await waitForStart(page, timeout);
+}
+
+export async function waitForStart(page, timeout = 60000) {
+  await page.waitForFunction(() => window.sandblobs && (window.sandblobs.started || window.sandblobs.error), null, {
+    timeout,
+  });
+  const error = await page.evaluate(() => window.sandblobs.error);
+  if (error) throw new Error(`the game reported: ${error}`);
+}
+
+export const state = (page) => page.evaluate(() => window.sandblobs.state());
+export const info = (page) => page.evaluate(() => window.sandblobs.info());
+
+/// Waits until the engine has run `n` more frames.
+export async function frames(page, n = 1, timeout = 60000) {
+  const start = (await info(page)).frame;
+  await page.waitForFunction((target) => window.sandblobs.info().frame >= target, start + n, { timeout });
+}
+
+/// Waits until `predicate(state)` holds; the predicate runs in the page.
+export async function waitForState(page, predicate, { timeout = 60000, what = "the state" } = {}) {
+  try {
+    await page.waitForFunction(
+      (src) => {
+        const s = window.sandblobs.state();
+        return new Function("s", `return (${src})(s);`)(s);
+      },
+      predicate.toString(),
+      { timeout, polling: 50 },
+    );
+  } catch (e) {
+    const last = await state(page).catch(() => null);
+    throw new Error(`timed out waiting for ${what}; last state: ${JSON.stringify(last)}`, { cause: e });
+  }
+  return state(page);
+}
+
+/// The fields the state object lacks, of those a test needs.
+export function missingFields(s, fields) {
+  return fields.filter((f) => s == null || !(f in s));
+}
+
+/// Several fingers on the touch screen, through the DevTools protocol (the
+/// browser then fires real touch events at the page). Points are CSS pixels
+/// in the page.
+export class Fingers {
+  static async on(page) {
+    const cdp = await page.context().newCDPSession(page);
+    return new Fingers(cdp);
+  }
+  constructor(cdp) {
+    this.cdp = cdp;
+    this.points = new Map();
+  }
+  list() {
+    return [...this.points.entries()].map(([id, [x, y]]) => ({ id, x, y, radiusX: 1, radiusY: 1, force: 1 }));
+  }
+  async down(id, x, y) {
+    this.points.set(id, [x, y]);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: this.list() });
+  }
+  async move(id, x, y) {
+    this.points.set(id, [x, y]);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: this.list() });
+  }
+  async up(id) {
+    this.points.delete(id);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: this.list() });
+  }
+  async cancel() {
+    this.points.clear();
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
+  }
+}
+
+/// The canvas's box in CSS pixels and its backing size.
+export function canvasBox(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, pixelWidth: c.width, pixelHeight: c.height };
+  });
+}

@@ -1,0 +1,66 @@
+// The page shell: the module object that the game's scripts (content.js,
+// sandblobs.js) fill in, the loading progress shown until the first frame,
+// the error display, the refusal of the browser's own gestures, and the
+// service worker that keeps the game playable offline.
+(function () {
+  "use strict";
+  var loading = document.getElementById("loading");
+  var fill = document.getElementById("loading-fill");
+  var text = document.getElementById("loading-text");
+  var errorBox = document.getElementById("error");
+  var shown = 0;  // progress shown, 0..1; it never goes back
+  var maxDependencies = 0;
+
+  function progress(fraction, label) {
+    if (fraction > shown) shown = Math.min(1, fraction);
+    fill.style.width = Math.round(shown * 100) + "%";
+    if (label) text.textContent = label;
+  }
+
+  function showError(message) {
+    loading.classList.add("done");
+    errorBox.hidden = false;
+    errorBox.textContent = "Sandblobs cannot run here: " + message;
+  }
+
+  window.Module = {
+    canvas: document.getElementById("canvas"),
+    // The content package reports "Downloading data... (loaded/total)".
+    setStatus: function (status) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(status || "");
+      if (m && Number(m[2]) > 0) {
+        var f = Number(m[1]) / Number(m[2]);
+        progress(0.1 + 0.7 * f, "Loading… " + Math.round(f * 100) + "%");
+      }
+    },
+    monitorRunDependencies: function (left) {
+      maxDependencies = Math.max(maxDependencies, left);
+      if (maxDependencies > 0 && left < maxDependencies) {
+        progress(0.1 + 0.8 * (maxDependencies - left) / maxDependencies);
+      }
+      if (left === 0) progress(0.9, "Starting…");
+    },
+    sbOnFirstFrame: function () {
+      progress(1);
+      loading.classList.add("done");
+      loading.setAttribute("aria-busy", "false");
+    },
+    sbOnError: showError,
+    onAbort: function (what) { showError(String(what || "the game stopped")); },
+  };
+  progress(0.05, "Loading…");
+
+  // No page scrolling, pull-to-refresh, pinch or double-tap zoom around the
+  // canvas either (the canvas itself refuses them in the game runtime).
+  document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
+  document.addEventListener("gesturestart", function (e) { e.preventDefault(); });
+  document.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+
+  if ("serviceWorker" in navigator && window.isSecureContext) {
+    window.addEventListener("load", function () {
+      navigator.serviceWorker.register("sw.js").catch(function (e) {
+        console.warn("sandblobs: offline play is not available: " + e);
+      });
+    });
+  }
+})();
