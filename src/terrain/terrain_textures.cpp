@@ -25,11 +25,11 @@ float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(
 
 uint32_t Wrap(int v, int period) { return static_cast<uint32_t>(((v % period) + period) % period); }
 
-/// Value noise in [0, 1) over a lattice of `period` x `period` cells that
+/// Value noise in [0, 1) over a lattice of periodX x periodY cells that
 /// repeats over the unit square; (u, v) in tile units.
-float PeriodicNoise(float u, float v, int period, uint32_t seed) {
-  float x = u * static_cast<float>(period);
-  float y = v * static_cast<float>(period);
+float PeriodicNoise(float u, float v, int periodX, int periodY, uint32_t seed) {
+  float x = u * static_cast<float>(periodX);
+  float y = v * static_cast<float>(periodY);
   float fx = std::floor(x);
   float fy = std::floor(y);
   int ix = static_cast<int>(fx);
@@ -38,23 +38,26 @@ float PeriodicNoise(float u, float v, int period, uint32_t seed) {
   float ty = y - fy;
   tx = tx * tx * (3.0f - 2.0f * tx);
   ty = ty * ty * (3.0f - 2.0f * ty);
-  float a = Hash01(Wrap(ix, period), Wrap(iy, period), seed);
-  float b = Hash01(Wrap(ix + 1, period), Wrap(iy, period), seed);
-  float c = Hash01(Wrap(ix, period), Wrap(iy + 1, period), seed);
-  float d = Hash01(Wrap(ix + 1, period), Wrap(iy + 1, period), seed);
-  return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+  float a = Hash01(Wrap(ix, periodX), Wrap(iy, periodY), seed);
+  float b = Hash01(Wrap(ix + 1, periodX), Wrap(iy, periodY), seed);
+  float c = Hash01(Wrap(ix, periodX), Wrap(iy + 1, periodY), seed);
+  float d = Hash01(Wrap(ix + 1, periodX), Wrap(iy + 1, periodY), seed);
+  float bottom = a + (b - a) * tx;
+  float top = c + (d - c) * tx;
+  return bottom + (top - bottom) * ty;
 }
 
 /// Fractal sum of periodic noise, in [0, 1).
-float PeriodicFbm(float u, float v, int period, int octaves, uint32_t seed) {
+float PeriodicFbm(float u, float v, int periodX, int periodY, int octaves, uint32_t seed) {
   float sum = 0.0f;
   float weight = 0.5f;
   float total = 0.0f;
   for (int o = 0; o < octaves; ++o) {
-    sum += weight * PeriodicNoise(u, v, period, seed + static_cast<uint32_t>(o) * 101u);
+    sum += weight * PeriodicNoise(u, v, periodX, periodY, seed + static_cast<uint32_t>(o) * 101u);
     total += weight;
     weight *= 0.5f;
-    period *= 2;
+    periodX *= 2;
+    periodY *= 2;
   }
   return sum / total;
 }
@@ -76,8 +79,8 @@ std::vector<uint8_t> MakeSandTile(int size, uint32_t seed) {
     for (int x = 0; x < size; ++x) {
       float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
       float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-      float cloud = PeriodicFbm(u, v, 4, 4, seed);
-      float warp = PeriodicFbm(u, v, 3, 3, seed + 7u);
+      float cloud = PeriodicFbm(u, v, 4, 4, 4, seed);
+      float warp = PeriodicFbm(u, v, 3, 3, 3, seed + 7u);
       // Strata: gentle wavy bands, four per tile, bent by the warp noise.
       float band = std::sin(kTwoPi * (v * 4.0f + 0.45f * (warp - 0.5f)));
       float grain = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 13u);
@@ -96,60 +99,63 @@ std::vector<uint8_t> MakeSandTile(int size, uint32_t seed) {
 
 std::vector<uint8_t> MakeRockTile(int size, uint32_t seed) {
   std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u);
-  constexpr int kCells = 5;  // stones per tile side
-  // One jittered feature point per cell.
-  vec2 points[kCells][kCells];
-  for (int j = 0; j < kCells; ++j) {
-    for (int i = 0; i < kCells; ++i) {
+  // The rock tile covers twice its width in height on the quad (8/3 x 16/3
+  // world units), so the stones are laid out on a 5 x 10 grid and measured
+  // with y doubled: they come out round in the world, not stretched.
+  constexpr int kCellsX = 5;
+  constexpr int kCellsY = 10;
+  const vec2 metric(1.0f, 2.0f);
+  vec2 points[kCellsY][kCellsX];
+  for (int j = 0; j < kCellsY; ++j) {
+    for (int i = 0; i < kCellsX; ++i) {
       vec2 jitter(Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed),
                   Hash01(static_cast<uint32_t>(i), static_cast<uint32_t>(j), seed + 1u));
-      points[j][i] =
-          (vec2(static_cast<float>(i), static_cast<float>(j)) + 0.15f + 0.7f * jitter) / static_cast<float>(kCells);
+      vec2 cell = vec2(static_cast<float>(i), static_cast<float>(j)) + 0.15f + 0.7f * jitter;
+      points[j][i] = cell / vec2(kCellsX, kCellsY);
     }
   }
-  const vec3 base(0.47f, 0.48f, 0.53f);
-  const vec3 crack(0.16f, 0.16f, 0.19f);
+  const vec3 base(0.47f, 0.48f, 0.52f);
+  const vec3 crack(0.17f, 0.17f, 0.19f);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
              (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
-      // Slightly wobbly cell borders look less geometric.
-      vec2 q = p + 0.025f * vec2(PeriodicFbm(p.x, p.y, 4, 3, seed + 3u) - 0.5f,
-                                 PeriodicFbm(p.x, p.y, 4, 3, seed + 5u) - 0.5f);
-      int cx = static_cast<int>(std::floor(q.x * kCells));
-      int cy = static_cast<int>(std::floor(q.y * kCells));
+      // Slightly wobbly borders look less geometric.
+      vec2 q = p + vec2(0.025f, 0.0125f) * vec2(PeriodicFbm(p.x, p.y, 4, 8, 3, seed + 3u) - 0.5f,
+                                                PeriodicFbm(p.x, p.y, 4, 8, 3, seed + 5u) - 0.5f);
+      int cx = static_cast<int>(std::floor(q.x * kCellsX));
+      int cy = static_cast<int>(std::floor(q.y * kCellsY));
       float f1 = 1e9f, f2 = 1e9f;
       uint32_t cell = 0;
       for (int dj = -2; dj <= 2; ++dj) {
         for (int di = -2; di <= 2; ++di) {
           int i = cx + di;
           int j = cy + dj;
-          uint32_t wi = Wrap(i, kCells);
-          uint32_t wj = Wrap(j, kCells);
+          uint32_t wi = Wrap(i, kCellsX);
+          uint32_t wj = Wrap(j, kCellsY);
           // The feature point of the wrapped cell, moved next to this cell.
-          vec2 fp = points[wj][wi] +
-                    vec2(static_cast<float>(i - static_cast<int>(wi)), static_cast<float>(j - static_cast<int>(wj))) /
-                        static_cast<float>(kCells);
-          float d = glm::length(q - fp);
+          vec2 shift(static_cast<float>(i - static_cast<int>(wi)) / kCellsX,
+                     static_cast<float>(j - static_cast<int>(wj)) / kCellsY);
+          float d = glm::length((q - points[wj][wi] - shift) * metric);
           if (d < f1) {
             f2 = f1;
             f1 = d;
-            cell = wi + wj * kCells;
+            cell = wi + wj * kCellsX;
           } else if (d < f2) {
             f2 = d;
           }
         }
       }
-      float edge = (f2 - f1) * static_cast<float>(kCells);  // 0 on a border
-      float shade = 0.78f + 0.38f * Hash01(cell, 0u, seed + 11u);
+      float edge = (f2 - f1) * static_cast<float>(kCellsX);  // 0 on a border
+      float shade = 0.8f + 0.34f * Hash01(cell, 0u, seed + 11u);
       float tint = Hash01(cell, 1u, seed + 11u);
-      vec3 c = base * shade + vec3(0.03f, 0.015f, -0.02f) * (tint - 0.5f) * 2.0f;
-      float surface = PeriodicFbm(p.x, p.y, 8, 4, seed + 17u);
-      c *= 0.82f + 0.36f * surface;
-      // Stones round off toward their borders.
-      c *= 0.72f + 0.28f * glm::smoothstep(0.0f, 0.35f, edge);
+      vec3 c = base * shade + vec3(0.035f, 0.02f, -0.02f) * (tint - 0.5f) * 2.0f;
+      float surface = PeriodicFbm(p.x, p.y, 8, 16, 4, seed + 17u);
+      c *= 0.84f + 0.32f * surface;
+      // Stones round off toward their borders and catch light on their top.
+      c *= 0.74f + 0.26f * glm::smoothstep(0.0f, 0.4f, edge);
       c *= 0.95f + 0.1f * Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 19u);
-      c = glm::mix(crack, c, glm::smoothstep(0.03f, 0.09f, edge));
+      c = glm::mix(crack, c, glm::smoothstep(0.03f, 0.08f, edge));
       Put(out, static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x), c);
     }
   }
