@@ -1,0 +1,109 @@
+// Speed of one dig stroke of 1 world unit on the Reach field (256 x 512
+// texels over 8 x 16 units, digRadius 0.6, range 0.5):
+//   BM_CarveCpu  the CPU carve (UpdateDataSand) on the sand copy
+//   BM_CarveGpu  the same carve as a GPU pass (UpdateTEX), waited for with
+//                glFinish so that the pass itself is timed
+// Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// for medians.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "game/level/level_manager.h"
+#include "platform/backends/headless/headless_gl.h"
+#include "platform/engine.h"
+#include "platform/gpu/gpu.h"
+#include "platform/render/camera.h"
+#include "terrain/sdf_manager.h"
+#include "terrain/sdf_read_write.h"
+#include "terrain/terrain_scene.h"
+
+namespace sb::terrain {
+namespace {
+
+/// A headless engine with the terrain of a level full of sand, its CPU
+/// copies filled.
+class CarveScene {
+ public:
+  CarveScene() {
+    std::string error;
+    gl_ = platform::HeadlessGl::Create(64, 64, &error);
+    if (!gl_) std::fprintf(stderr, "headless GL: %s\n", error.c_str());
+    platform::EngineConfig config;
+    config.screen = {64, 64};
+    config.contentDirectory = SB_CONTENT_DIR;
+    config.analyticsFile = false;
+    engine_ = std::make_unique<platform::Engine>(config);
+    if (gl_) {
+      engine_->AttachGpu();
+      engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), 64, 64);
+    }
+    platform::Node* cam = engine_->scene().CreateRoot("Main Camera");
+    cam->localPosition = vec3(0, 0, -10);
+    cam->AddComponent<platform::Camera>();
+    auto built = BuildTerrain(*engine_, TerrainConfig{}, &error);
+    if (!built) {
+      std::fprintf(stderr, "terrain: %s\n", error.c_str());
+      return;
+    }
+    terrain_ = *built;
+    auto root = std::make_shared<game::LevelNode>();
+    game::LevelNode* box = root->AddChild("Sand")->AddChild("box");
+    box->buildingBlock = game::BuildingBlock{};
+    box->localScale = vec3(12, 20, 1);
+    auto data = std::make_shared<game::LevelData>();
+    data->initTemplate = root;
+    game::LevelManager::data = data;
+    terrain_.manager->Reset();
+    for (int k = 0; k < 3; ++k) engine_->Frame(1.0 / 60.0);
+  }
+  ~CarveScene() {
+    game::LevelManager::data.reset();
+    engine_.reset();
+    gl_.reset();
+  }
+  bool ready() const { return terrain_.store != nullptr && terrain_.store->initialized && gl_ != nullptr; }
+  SDF_ReadWrite& store() { return *terrain_.store; }
+  platform::Gpu& gpu() { return *engine_->gpu(); }
+
+ private:
+  std::unique_ptr<platform::HeadlessGl> gl_;
+  std::unique_ptr<platform::Engine> engine_;
+  TerrainScene terrain_;
+};
+
+void BM_CarveCpu(benchmark::State& state) {
+  CarveScene scene;
+  if (!scene.ready()) {
+    state.SkipWithError("no terrain");
+    return;
+  }
+  const vec2 a(-0.5f, 1.0f), b(0.3f, 1.6f);  // 1 world unit
+  for (auto _ : state) {
+    scene.store().UpdateDataSand(a, b);
+    benchmark::DoNotOptimize(scene.store().dataSand[0]);
+  }
+}
+BENCHMARK(BM_CarveCpu)->Unit(benchmark::kMicrosecond);
+
+void BM_CarveGpu(benchmark::State& state) {
+  CarveScene scene;
+  if (!scene.ready()) {
+    state.SkipWithError("no terrain");
+    return;
+  }
+  const vec2 a(-0.5f, 1.0f), b(0.3f, 1.6f);
+  scene.gpu().Finish();
+  for (auto _ : state) {
+    scene.store().UpdateTEX(a, b);
+    scene.gpu().Finish();
+  }
+}
+BENCHMARK(BM_CarveGpu)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sb::terrain
+
+BENCHMARK_MAIN();
