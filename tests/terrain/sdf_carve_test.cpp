@@ -248,6 +248,32 @@ TEST_F(TouchDigTest, FingerAlreadyDownWhenDiggingStartsDoesNotJoinAnOldStroke) {
   EXPECT_LT(Sand(now + vec2(0.2f, 0.0f)), -0.45f);
 }
 
+struct MaterialCase {
+  const char* name;
+  vec2 delta;  // end - start, world units
+  int material;
+};
+
+class CarveMaterialTest : public TouchDigTest, public ::testing::WithParamInterface<MaterialCase> {};
+
+TEST_P(CarveMaterialTest, ShortCarvesUseTheDotMaterial) {
+  vec2 a(0.5f, 0.25f);
+  world.store().UpdateTEX(a, a + GetParam().delta);
+  const int used = GetParam().material;
+  platform::Material& chosen = *world.store().updateMats[static_cast<size_t>(used)];
+  platform::Material& other = *world.store().updateMats[static_cast<size_t>(1 - used)];
+  ASSERT_TRUE(chosen.Has("_pointAB"));
+  EXPECT_EQ(*chosen.GetVector("_pointAB"), vec4(a, a + GetParam().delta));
+  EXPECT_FALSE(other.Has("_pointAB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Length, CarveMaterialTest,
+                         ::testing::Values(MaterialCase{"Tap", {0, 0}, 0},
+                                           MaterialCase{"Tiny", {0.00005f, 0.00005f}, 0},
+                                           MaterialCase{"JustLonger", {0, 0.00012f}, 1},
+                                           MaterialCase{"Stroke", {1, -1}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TouchDigTest, DiggingOffReadsNoTouch) {
   world.manager().diggingOn = false;
   world.store().touchPhase = platform::TouchPhase::Canceled;

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/gpu/gpu.h"
+#include "terrain/shape_lists.h"
 #include "terrain_fixture.h"
 
 namespace sb::terrain {
@@ -187,6 +188,25 @@ TEST_F(FieldTest, PolygonWindingDoesNotMatter) {
   const std::vector<uint32_t>& cw = world.store().texCopySand->texels();
   ASSERT_EQ(cw.size(), ccw.size());
   for (size_t k = 0; k < cw.size(); ++k) ASSERT_LE(std::abs(Unpack(ccw[k]).r - Unpack(cw[k]).r), 1) << k;
+}
+
+// The iris draws holes only: with "_filled" the pass starts from material
+// everywhere and the Minus shapes cut the holes.
+TEST_F(FieldTest, FilledPassWithMinusShapesDrawsHoles) {
+  platform::Material iris(*world.store().initMat_Sand);
+  ShapeList holes;
+  holes.AddCircle(vec4(1, 2, 1, 1));
+  iris.SetVector("_posScale", vec4(0, 0, 8, 16));
+  iris.SetFloat("_range", kRange);
+  iris.SetInt("_filled", 1);
+  SetPlusParameters(iris, ShapeList{});
+  SetMinusParameters(iris, holes);
+  platform::RenderTarget rt(64, 128, "iris");
+  world.engine().gpu()->Blit(iris, rt);
+  CpuTexture field = ReadBack(rt);
+  world.store().quadCenter = vec2(0, 0);  // ExpectField maps texels through the store's quad
+  world.store().quadScale = vec2(8, 16);
+  ExpectField(field.texels().data(), 64, 128, [](vec2 p) { return -CircleInside(p, {1, 2}, 1.0); });
 }
 
 // ---------------------------------------------------------------------------
