@@ -241,7 +241,10 @@ void BuildDemo(Engine& engine) {
     auto* button = n->AddComponent<UiButton>();
     std::string name = b.name;
     button->onPress = [anim] { anim->SetTrigger("bump"); };
-    button->onClick = [name] { std::printf("demo: %s clicked\n", name.c_str()); };
+    button->onClick = [name] {
+      std::printf("demo: %s clicked\n", name.c_str());
+      std::fflush(stdout);
+    };
     Node* content = n->CreateChild("Content");
     auto* cel = content->AddComponent<UiElement>();
     cel->anchor = Anchor::Stretch;

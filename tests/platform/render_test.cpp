@@ -1,0 +1,332 @@
+// The renderer's world objects drawn into the offscreen screen and read
+// back: sprites, lines, world text and the interface over them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gpu/gpu.h"
+#include "platform/render/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/renderer.h"
+#include "platform/render/shape_image.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/text_renderer.h"
+#include "platform/scene/node.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_graphic.h"
+#include "support/gl_fixture.h"
+
+namespace sb::platform {
+namespace {
+
+constexpr int kSize = 200;
+
+class RenderTest : public ::testing::Test {
+ protected:
+  RenderTest() {
+    Node* n = engine->scene().CreateRoot("Main Camera");
+    n->localPosition = vec3(0.0f, 0.0f, -10.0f);
+    camera = n->AddComponent<Camera>();
+    camera->background = vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  }
+
+  /// Draws one frame and keeps the screen.
+  void Draw() {
+    engine.Frames(1);
+    pixels = engine.gl()->ReadScreen();
+  }
+  /// Pixel (x, y) from the bottom left.
+  vec4 At(int x, int y) const {
+    size_t k = (static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4;
+    return vec4(pixels[k], pixels[k + 1], pixels[k + 2], pixels[k + 3]) / 255.0f;
+  }
+  /// Where a world point lands, in pixels.
+  vec2 Screen(vec2 world) const { return vec2(camera->WorldToScreenPoint(vec3(world, 0.0f))); }
+  float PixelsPerUnit() const { return Screen(vec2(1.0f, 0.0f)).x - Screen(vec2(0.0f)).x; }
+
+  /// Bounds of the pixels brighter than `threshold` in the red channel.
+  bool InkBounds(float threshold, vec2* lo, vec2* hi) const {
+    bool any = false;
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        if (At(x, y).r <= threshold) continue;
+        vec2 p(static_cast<float>(x), static_cast<float>(y));
+        *lo = any ? glm::min(*lo, p) : p;
+        *hi = any ? glm::max(*hi, p) : p;
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  test::TestEngine engine{{.gpu = true, .width = kSize, .height = kSize}};
+  Camera* camera = nullptr;
+  std::vector<uint8_t> pixels;
+};
+
+TEST_F(RenderTest, RedSpriteCoversItsQuadAndNotTheCorners) {
+  Node* n = engine->scene().CreateRoot("Sprite");
+  auto* s = n->AddComponent<SpriteRenderer>();
+  s->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  s->size = vec2(4.0f, 2.0f);
+  Draw();
+  vec2 lo = Screen(vec2(-2.0f, -1.0f)), hi = Screen(vec2(2.0f, 1.0f));
+  EXPECT_EQ(At(kSize / 2, kSize / 2), vec4(1, 0, 0, 1));
+  EXPECT_EQ(At(static_cast<int>(lo.x) + 2, static_cast<int>(lo.y) + 2), vec4(1, 0, 0, 1));
+  EXPECT_EQ(At(static_cast<int>(hi.x) - 2, static_cast<int>(hi.y) - 2), vec4(1, 0, 0, 1));
+  // Just outside the quad, and the screen's corners, stay background.
+  EXPECT_EQ(At(static_cast<int>(hi.x) + 2, kSize / 2), vec4(0, 0, 0, 1));
+  EXPECT_EQ(At(kSize / 2, static_cast<int>(hi.y) + 2), vec4(0, 0, 0, 1));
+  EXPECT_EQ(At(0, 0), vec4(0, 0, 0, 1));
+  EXPECT_EQ(At(kSize - 1, kSize - 1), vec4(0, 0, 0, 1));
+}
+
+TEST_F(RenderTest, SpritePictureIsTintedAndFollowsPivotAndNode) {
+  Node* n = engine->scene().CreateRoot("Dot");
+  n->localPosition = vec3(1.0f, 0.5f, 0.0f);
+  auto* s = n->AddComponent<SpriteRenderer>();
+  s->sprite = Sprite::FromTexture(ShapeImage::Circle(64).ToTexture(), "dot");
+  s->color = vec4(0.0f, 1.0f, 0.0f, 1.0f);
+  s->size = vec2(3.0f);
+  s->pivot = vec2(0.0f, 0.0f);  // bottom-left corner on the node
+  Draw();
+  vec2 centre = Screen(vec2(2.5f, 2.0f));
+  vec2 quadCorner = Screen(vec2(1.0f, 0.5f));
+  vec4 c = At(static_cast<int>(centre.x), static_cast<int>(centre.y));
+  EXPECT_NEAR(c.g, 1.0f, 0.02f);
+  EXPECT_NEAR(c.r, 0.0f, 0.02f);
+  // Inside the quad but outside the disc: transparent texels.
+  EXPECT_EQ(At(static_cast<int>(quadCorner.x) + 2, static_cast<int>(quadCorner.y) + 2), vec4(0, 0, 0, 1));
+  // Left of the node nothing is drawn (the pivot is the quad's corner).
+  EXPECT_EQ(At(static_cast<int>(quadCorner.x) - 3, static_cast<int>(centre.y)), vec4(0, 0, 0, 1));
+}
+
+// Coverage summed down the middle column of a horizontal line, in world
+// units: the band's thickness whatever the antialiasing does at its edges.
+class LineWidthTest : public RenderTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(LineWidthTest, HorizontalLineIsAsThickAsItsWidth) {
+  const float width = GetParam();
+  Node* n = engine->scene().CreateRoot("Line");
+  auto* l = n->AddComponent<LineRenderer>();
+  l->width = width;
+  l->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  l->SetPositions({{-3.0f, 0.3f, 0.0f}, {0.0f, 0.3f, 0.0f}, {3.0f, 0.3f, 0.0f}});
+  Draw();
+  float ppu = PixelsPerUnit();
+  for (int x : {kSize / 4, kSize / 2, 3 * kSize / 4}) {
+    float sum = 0.0f;
+    for (int y = 0; y < kSize; ++y) sum += At(x, y).r;
+    EXPECT_NEAR(sum / ppu, width, 1.0f / ppu) << "column " << x;
+  }
+  // The band is centred on the points.
+  vec2 mid = Screen(vec2(0.0f, 0.3f));
+  EXPECT_GT(At(kSize / 2, static_cast<int>(mid.y)).r, 0.9f);
+  EXPECT_EQ(At(kSize / 2, static_cast<int>(mid.y + 0.5f * width * ppu) + 3).r, 0.0f);
+  EXPECT_EQ(At(kSize / 2, static_cast<int>(mid.y - 0.5f * width * ppu) - 3).r, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, LineWidthTest, ::testing::Values(0.15f, 0.4f, 1.0f));
+
+TEST_F(RenderTest, LineEdgesAreSmoothNotStepped) {
+  Node* n = engine->scene().CreateRoot("Line");
+  auto* l = n->AddComponent<LineRenderer>();
+  l->width = 0.5f;
+  l->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  l->SetPositions({{-3.0f, -1.0f, 0.0f}, {3.0f, 1.3f, 0.0f}});  // slanted
+  Draw();
+  int partial = 0;
+  for (int y = 0; y < kSize; ++y) {
+    float r = At(kSize / 2, y).r;
+    if (r > 0.05f && r < 0.95f) ++partial;
+  }
+  EXPECT_GE(partial, 2) << "both edges of the band fade over a pixel";
+}
+
+TEST_F(RenderTest, ClosedLoopDrawsTheClosingEdgeAndOpenLineDoesNot) {
+  for (bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "loop" : "open");
+    Node* n = engine->scene().CreateRoot("Zone");
+    auto* l = n->AddComponent<LineRenderer>();
+    l->width = 0.2f;
+    l->loop = loop;
+    l->roundCaps = false;
+    l->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    l->SetPositions({{-2.0f, -2.0f, 0.0f}, {2.0f, -2.0f, 0.0f}, {2.0f, 2.0f, 0.0f}, {-2.0f, 2.0f, 0.0f}});
+    Draw();
+    vec2 closing = Screen(vec2(-2.0f, 0.0f));  // middle of the edge from the last point to the first
+    vec2 bottom = Screen(vec2(0.0f, -2.0f));
+    vec2 corner = Screen(vec2(2.05f, 2.05f));  // the outer corner of a mitred join
+    EXPECT_GT(At(static_cast<int>(bottom.x), static_cast<int>(bottom.y)).r, 0.9f);
+    EXPECT_GT(At(static_cast<int>(corner.x), static_cast<int>(corner.y)).r, 0.5f);
+    EXPECT_EQ(At(kSize / 2, kSize / 2).r, 0.0f);
+    float closingInk = At(static_cast<int>(closing.x), static_cast<int>(closing.y)).r;
+    if (loop) {
+      EXPECT_GT(closingInk, 0.9f);
+    } else {
+      EXPECT_EQ(closingInk, 0.0f);
+    }
+    engine->scene().Destroy(n);
+  }
+}
+
+TEST(LineGeometryTest, DegenerateStrokesGiveFiniteGeometry) {
+  struct Case {
+    const char* name;
+    std::vector<vec3> points;
+    bool loop;
+    bool expectTriangles;
+  };
+  const Case cases[] = {
+      {"u-turn", {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}, false, true},
+      {"hairpin", {{0, 0, 0}, {1, 0, 0}, {0, 0.001f, 0}}, false, true},
+      {"repeated points", {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}}, true, true},
+      {"one point", {{2, 2, 0}}, false, true},
+      {"all equal", {{2, 2, 0}, {2, 2, 0}}, false, true},
+      {"empty", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<vec3> v;
+    std::vector<vec2> uv;
+    std::vector<int> tri;
+    LineRenderer::BuildGeometry(c.points, 0.3f, c.loop, true, 0.01f, &v, &uv, &tri);
+    EXPECT_EQ(!tri.empty(), c.expectTriangles);
+    for (vec3 p : v) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    for (int i : tri) ASSERT_TRUE(i >= 0 && i < static_cast<int>(v.size()));
+  }
+}
+
+TEST_F(RenderTest, WorldTextPutsInkInsideItsBox) {
+  Node* n = engine->scene().CreateRoot("Counter");
+  n->localPosition = vec3(0.5f, -1.0f, 0.0f);
+  auto* t = n->AddComponent<TextRenderer>();
+  t->text = "3 / 10";
+  t->fontSize = 1.2f;
+  t->color = vec4(1.0f, 1.0f, 1.0f, 1.0f);
+  const TextLayout* layout = t->Layout();
+  ASSERT_NE(layout, nullptr) << "the default font is in content/fonts";
+  Draw();
+  vec2 boxLo = Screen(vec2(0.5f, -1.0f) + layout->boxMin), boxHi = Screen(vec2(0.5f, -1.0f) + layout->boxMax);
+  vec2 inkLo, inkHi;
+  ASSERT_TRUE(InkBounds(0.1f, &inkLo, &inkHi)) << "no ink at all";
+  EXPECT_GE(inkLo.x, boxLo.x - 1.0f);
+  EXPECT_GE(inkLo.y, boxLo.y - 1.0f);
+  EXPECT_LE(inkHi.x, boxHi.x + 1.0f);
+  EXPECT_LE(inkHi.y, boxHi.y + 1.0f);
+  // The ink fills the line: it spans most of the box's width and more than
+  // half of its height (digits reach the cap height).
+  EXPECT_GT(inkHi.x - inkLo.x, 0.8f * (boxHi.x - boxLo.x));
+  EXPECT_GT(inkHi.y - inkLo.y, 0.5f * (boxHi.y - boxLo.y));
+  // Centred on the node.
+  vec2 origin = Screen(vec2(0.5f, -1.0f));
+  EXPECT_NEAR(0.5f * (inkLo.x + inkHi.x), origin.x, 4.0f);
+}
+
+TEST_F(RenderTest, InterfaceDrawsOverTheWorldInsideItsElements) {
+  Node* world = engine->scene().CreateRoot("Sprite");
+  auto* s = world->AddComponent<SpriteRenderer>();
+  s->color = vec4(0.0f, 0.0f, 1.0f, 1.0f);
+  s->size = vec2(20.0f);  // the whole screen blue
+  Node* canvasNode = engine->scene().CreateRoot("Canvas");
+  auto* canvas = canvasNode->AddComponent<Canvas>();
+  canvas->referenceResolution = vec2(kSize, kSize);
+  Node* panel = canvasNode->CreateChild("Panel");
+  auto* el = panel->AddComponent<UiElement>();
+  el->anchor = Anchor::BottomLeft;
+  el->pivot = vec2(0.0f);
+  el->anchoredPosition = vec2(20.0f, 30.0f);
+  el->size = vec2(120.0f, 60.0f);
+  auto* img = panel->AddComponent<UiImage>();
+  img->color = vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  img->cornerRadius = 12.0f;
+  auto* txt = panel->AddComponent<UiText>();
+  txt->text = "Hint";
+  txt->fontSize = 40.0f;
+  txt->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  Draw();
+  // The panel hides the world; its rounded corner does not.
+  EXPECT_EQ(At(80, 35), vec4(0, 0, 0, 1));
+  EXPECT_EQ(At(21, 31), vec4(0, 0, 1, 1));
+  EXPECT_EQ(At(10, 10), vec4(0, 0, 1, 1));
+  vec2 inkLo, inkHi;
+  ASSERT_TRUE(InkBounds(0.1f, &inkLo, &inkHi));
+  EXPECT_GE(inkLo.x, 20.0f);
+  EXPECT_GE(inkLo.y, 30.0f);
+  EXPECT_LE(inkHi.x, 140.0f);
+  EXPECT_LE(inkHi.y, 90.0f);
+  EXPECT_GT(inkHi.x - inkLo.x, 40.0f) << "four letters of a 40-unit font";
+  EXPECT_NEAR(0.5f * (inkLo.x + inkHi.x), 80.0f, 4.0f) << "centred in the panel";
+}
+
+// A program is shared by the materials of its shader: what one sets must
+// not show through another that leaves the parameter unset.
+TEST_F(RenderTest, UnsetParametersDoNotLeakBetweenMaterialsOfOneShader) {
+  auto shader = engine->gpu()->CompileShader("tint", R"(
+#ifdef VERTEX
+in vec3 a_position;
+uniform mat4 _ObjectToWorld;
+uniform mat4 _ViewProj;
+void main() { gl_Position = _ViewProj * _ObjectToWorld * vec4(a_position, 1.0); }
+#endif
+#ifdef FRAGMENT
+uniform vec4 _Color;
+uniform float _Red;
+out vec4 fragColor;
+void main() { fragColor = vec4(_Red, 0.0, 0.0, 1.0) * _Color; }
+#endif
+)");
+  auto setter = std::make_shared<Material>(shader, "setter");
+  setter->SetFloat("_Red", 1.0f);
+  setter->SetColor("_Color", vec4(1.0f, 1.0f, 1.0f, 1.0f));
+  auto plain = std::make_shared<Material>(shader, "plain");
+  for (float x : {-2.0f, 2.0f}) {
+    Node* n = engine->scene().CreateRoot("Quad");
+    n->localPosition = vec3(x, 0.0f, 0.0f);
+    auto* s = n->AddComponent<SpriteRenderer>();
+    s->material = x < 0.0f ? setter : plain;
+    s->size = vec2(2.0f);
+  }
+  Draw();
+  vec2 left = Screen(vec2(-2.0f, 0.0f)), right = Screen(vec2(2.0f, 0.0f));
+  EXPECT_EQ(At(static_cast<int>(left.x), static_cast<int>(left.y)), vec4(1, 0, 0, 1));
+  EXPECT_EQ(At(static_cast<int>(right.x), static_cast<int>(right.y)), vec4(0, 0, 0, 1));
+}
+
+TEST(ShapeImageTest, ShapesCoverInsideAndLeaveOutsideTransparent) {
+  struct Case {
+    const char* name;
+    ShapeImage image;
+    std::vector<glm::ivec2> inside;
+    std::vector<glm::ivec2> outside;
+  };
+  const Case cases[] = {
+      {"circle", ShapeImage::Circle(32), {{16, 16}, {4, 16}, {16, 27}}, {{0, 0}, {31, 31}, {3, 3}}},
+      {"ring", ShapeImage::RingShape(32, 0.25f), {{2, 16}, {16, 28}}, {{16, 16}, {0, 0}}},
+      {"rounded rect", ShapeImage::RoundedRect(40, 20, 8.0f), {{20, 10}, {2, 10}, {20, 2}}, {{1, 1}, {38, 18}}},
+      {"arrow", ShapeImage::Arrow(32), {{16, 26}, {16, 16}}, {{16, 6}, {2, 30}, {30, 30}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (glm::ivec2 p : c.inside) EXPECT_GT(c.image.At(p.x, p.y).a, 0.99f) << p.x << "," << p.y;
+    for (glm::ivec2 p : c.outside) EXPECT_EQ(c.image.At(p.x, p.y).a, 0.0f) << p.x << "," << p.y;
+  }
+}
+
+TEST(ShapeImageTest, EdgesArePartlyCoveredAndPaintingIsOver) {
+  ShapeImage img(32, 32);
+  img.FillCircle(vec2(16.0f), 10.5f, vec4(1, 0, 0, 1));
+  // A pixel centred on the outline is half covered: (26.5, 15.5) is 10.51
+  // from the middle.
+  EXPECT_NEAR(img.At(26, 15).a, 0.5f, 0.05f);
+  EXPECT_EQ(img.At(26, 15).r, 1.0f) << "edge texels keep the shape's colour";
+  img.FillCircle(vec2(16.0f), 4.0f, vec4(0, 0, 1, 0.5f));
+  vec4 mixed = img.At(16, 16);
+  EXPECT_NEAR(mixed.r, 0.5f, 0.01f);
+  EXPECT_NEAR(mixed.b, 0.5f, 0.01f);
+  EXPECT_EQ(mixed.a, 1.0f);
+}
+
+}  // namespace
+}  // namespace sb::platform
