@@ -3,6 +3,7 @@
 #include "platform/io/analytics.h"
 #include "platform/io/asset_store.h"
 #include "platform/io/files.h"
+#include "platform/io/image_file.h"
 #include "support/gl_fixture.h"
 
 namespace sb::platform {
@@ -56,6 +57,26 @@ TEST(FilesTest, AnalyticsGoToTheJsonLinesFileInOrder) {
             "{\"event\":\"reset:level00001:selected\",\"sdk\":\"design\"}\n"
             "{\"complete\":true,\"event\":\"gameFinished\",\"level\":\"00001\",\"score\":1.0,\"sdk\":\"publisher\"}\n");
   ASSERT_EQ(a.events().size(), 3u);
+}
+
+TEST(FilesTest, PngRoundTripPutsRowZeroAtTheBottom) {
+  auto dir = test::MakeTempDir("png");
+  // 2 x 2, top row red then green, bottom row blue then half-transparent white.
+  std::vector<uint8_t> topDown = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+  std::string error;
+  ASSERT_TRUE(WritePng(dir / "icon.png", 2, 2, topDown, &error)) << error;
+  auto img = ReadPng(dir / "icon.png", &error);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(img->width, 2);
+  EXPECT_EQ(img->height, 2);
+  EXPECT_EQ(img->rgba, (std::vector<uint8_t>{0, 0, 255, 255, 255, 255, 255, 128, 255, 0, 0, 255, 0, 255, 0, 255}));
+
+  ASSERT_TRUE(WriteFileAtomic(dir / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3}, &error));
+  for (const char* name : {"broken.png", "missing.png"}) {
+    error.clear();
+    EXPECT_FALSE(ReadPng(dir / name, &error));
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+  }
 }
 
 }  // namespace

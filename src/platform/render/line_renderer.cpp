@@ -174,8 +174,9 @@ void LineRenderer::BuildGeometry(const std::vector<vec3>& points, float width, b
 }
 
 void LineRenderer::Draw(RenderContext& ctx) {
-  if (positions_.empty() || ctx.renderer == nullptr) return;
-  std::shared_ptr<Material> mat = material ? material : ctx.renderer->DefaultMaterial(BuiltinShader::Line);
+  Renderer* shared = ctx.ResolveRenderer();
+  if (positions_.empty() || shared == nullptr) return;
+  std::shared_ptr<Material> mat = material ? material : shared->DefaultMaterial(BuiltinShader::Line);
   if (!mat) return;
   mat4 objectToWorld = useWorldSpace ? mat4(1.0f) : node().WorldMatrix();
   vec3 first = vec3(objectToWorld * vec4(positions_[0], 1.0f));

@@ -4,6 +4,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/engine.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/node.h"
 
@@ -84,6 +85,11 @@ bool Renderable::BindMaterial(const Material& mat, const mat4& objectToWorld, Re
   return BindObjectMaterial(mat, objectToWorld, ctx.viewProjection, ctx.cameraPosition, mainTexture);
 }
 
+Renderer* RenderContext::ResolveRenderer() const {
+  if (renderer != nullptr) return renderer;
+  return Engine::HasCurrent() ? Engine::Current().renderer() : nullptr;
+}
+
 float RenderContext::WorldUnitsPerPixel(vec3 p) const {
   vec4 c = viewProjection * vec4(p, 1.0f);
   if (c.w <= 1e-6f) return 0.0f;
@@ -113,7 +119,8 @@ void MeshRenderer::Draw(RenderContext& ctx) {
   auto* filter = node().GetComponent<MeshFilter>();
   if (!filter || !filter->mesh) return;
   std::shared_ptr<Material> mat = material;
-  if (!mat && ctx.renderer) mat = ctx.renderer->DefaultMaterial(BuiltinShader::MeshUnlit);
+  Renderer* shared = ctx.ResolveRenderer();
+  if (!mat && shared) mat = shared->DefaultMaterial(BuiltinShader::MeshUnlit);
   if (!mat || !BindMaterial(*mat, node().WorldMatrix(), ctx)) return;
   filter->mesh->Draw();
 }

@@ -23,8 +23,11 @@ struct RenderContext {
   int screenWidth;
   int screenHeight;
   /// The renderer drawing this frame: built-in materials, white texture,
-  /// fonts. Null only for contexts made outside the renderer.
+  /// fonts. Null in contexts made outside the renderer; see ResolveRenderer.
   Renderer* renderer = nullptr;
+
+  /// `renderer`, or the running engine's when the context has none.
+  Renderer* ResolveRenderer() const;
 
   /// World units covered by one screen pixel around world point `p` (for
   /// antialiasing); 0 when `p` is behind the camera.

@@ -15,10 +15,11 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
       flipY(other.flipY) {}
 
 void SpriteRenderer::Draw(RenderContext& ctx) {
-  if (ctx.renderer == nullptr) return;
-  std::shared_ptr<Material> mat = material ? material : ctx.renderer->DefaultMaterial(BuiltinShader::Sprite);
-  const Texture* tex = sprite && sprite->texture && sprite->texture->valid() ? sprite->texture.get()
-                                                                             : ctx.renderer->WhiteTexture().get();
+  Renderer* shared = ctx.ResolveRenderer();
+  if (shared == nullptr) return;
+  std::shared_ptr<Material> mat = material ? material : shared->DefaultMaterial(BuiltinShader::Sprite);
+  const Texture* tex =
+      sprite && sprite->texture && sprite->texture->valid() ? sprite->texture.get() : shared->WhiteTexture().get();
   if (!mat || !tex) return;
   if (!BindMaterial(*mat, node().WorldMatrix(), ctx, tex)) return;
 

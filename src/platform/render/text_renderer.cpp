@@ -39,10 +39,11 @@ const TextLayout* TextRenderer::Layout() {
 }
 
 void TextRenderer::Draw(RenderContext& ctx) {
-  if (ctx.renderer == nullptr || text.empty()) return;
+  Renderer* shared = ctx.ResolveRenderer();
+  if (shared == nullptr || text.empty()) return;
   const TextLayout* layout = Layout();
   if (layout == nullptr || layout->quads.empty()) return;
-  std::shared_ptr<Material> mat = material ? material : ctx.renderer->DefaultMaterial(BuiltinShader::Text);
+  std::shared_ptr<Material> mat = material ? material : shared->DefaultMaterial(BuiltinShader::Text);
   if (!mat) return;
   if (!mesh_) mesh_ = std::make_shared<Mesh>();
   if (!meshCurrent_ || color != builtColor_) {
