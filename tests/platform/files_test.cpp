@@ -59,6 +59,17 @@ TEST(FilesTest, AnalyticsGoToTheJsonLinesFileInOrder) {
   ASSERT_EQ(a.events().size(), 3u);
 }
 
+TEST(FilesTest, ReadingAFolderOrAMissingFileSaysWhichAndWhy) {
+  auto dir = test::MakeTempDir("read");
+  std::filesystem::create_directories(dir / "save.dat");
+  for (const char* name : {"save.dat", "absent.dat"}) {
+    std::string error;
+    EXPECT_FALSE(ReadFile(dir / name, &error));
+    EXPECT_NE(error.find(name), std::string::npos) << error;
+    EXPECT_FALSE(ReadTextFile(dir / name, &error));
+  }
+}
+
 TEST(FilesTest, PngRoundTripPutsRowZeroAtTheBottom) {
   auto dir = test::MakeTempDir("png");
   // 2 x 2, top row red then green, bottom row blue then half-transparent white.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -35,12 +36,25 @@ bool FileExists(const fs::path& path) {
 }
 
 std::optional<Bytes> ReadFile(const fs::path& path, std::string* error) {
+  // A folder opens as a stream on Linux and fails only when read (the
+  // standard library then throws): refuse it up front.
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    if (error) *error = "cannot read '" + path.string() + "': it is a folder";
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = Describe(path, "cannot open");
     return std::nullopt;
   }
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bytes bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    if (error) *error = "cannot read '" + path.string() + "': " + e.what();
+    return std::nullopt;
+  }
   if (in.bad()) {
     if (error) *error = Describe(path, "cannot read");
     return std::nullopt;
