@@ -83,8 +83,8 @@ class Reader {
     uint64_t n = 0;
     for (int shift = 0;; shift += 7) {
       if (shift > 28) return Fail(start, std::string("the length of ") + what + " is longer than 5 bytes");
-      uint8_t b = 0;
-      if (!Byte(&b, what)) return false;
+      if (left() < 1) return Fail(start, std::string("file ends inside the length of ") + what);
+      const uint8_t b = bytes_[pos_++];
       n |= static_cast<uint64_t>(b & 0x7F) << shift;
       if ((b & 0x80) == 0) break;
     }

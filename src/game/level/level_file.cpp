@@ -233,10 +233,10 @@ class Parser {
 
   /// Fills `node` (already placed in its tree, so that its path is known)
   /// from `v`, then its children.
-  bool Node(const json& v, LevelNode* node, int depth, const std::string& objectPlace) {
-    if (!v.is_object()) return Fail(objectPlace, "a node must be an object");
+  bool Node(const json& v, LevelNode* node, int depth) {
+    if (!v.is_object()) return Fail(NodePath(*node), "a node must be an object");
     if (auto it = v.find("name"); it != v.end()) {
-      if (!String(*it, Join(objectPlace, "name"), &node->name)) return false;
+      if (!String(*it, Join(NodePath(*node), "name"), &node->name)) return false;
     }
     // The name decides the path of a group, so it is read first.
     const std::string place = NodePath(*node);
@@ -304,7 +304,7 @@ class Parser {
       }
       for (size_t i = 0; i < it->size(); ++i) {
         LevelNode* child = node->AddChild("");
-        if (!Node((*it)[i], child, depth + 1, Join(chplace, std::to_string(i)))) return false;
+        if (!Node((*it)[i], child, depth + 1)) return false;
       }
     }
     return true;
@@ -340,7 +340,7 @@ class Parser {
     auto tree = doc.find("tree");
     if (tree == doc.end()) return Fail("tree", "missing");
     *root = std::make_shared<LevelNode>();
-    if (!Node(*tree, root->get(), 0, "tree")) return false;
+    if (!Node(*tree, root->get(), 0)) return false;
     out->initTemplate = *root;
     return true;
   }
@@ -591,6 +591,17 @@ LevelResult ParseLevel(std::string_view text, std::string_view fileName) {
       doc = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
       result.error = file + ": " + LineColumn(text, e.byte) + ": " + ParseReason(e.what());
+      return result;
+    } catch (const json::out_of_range& e) {
+      // A number beyond double range ("1e400"): the parser names the token,
+      // not its place, so the place is found from the token.
+      std::string what = e.what();
+      size_t q1 = what.find('\'');
+      size_t q2 = q1 == std::string::npos ? q1 : what.find('\'', q1 + 1);
+      std::string token = q2 == std::string::npos ? "" : what.substr(q1 + 1, q2 - q1 - 1);
+      size_t at = token.empty() ? std::string_view::npos : text.find(token);
+      result.error = file + ": " + (at == std::string_view::npos ? std::string("number") : LineColumn(text, at + 1)) +
+                     ": the number " + (token.empty() ? std::string() : token + " ") + "is too large";
       return result;
     }
     auto level = std::make_shared<LevelData>();
