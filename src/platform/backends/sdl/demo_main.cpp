@@ -215,6 +215,16 @@ void BuildDemo(Engine& engine) {
   levelTxt->text = "Level 7";
   levelTxt->fontSize = 80.0f;
 
+  Node* caption = canvasNode->CreateChild("Caption");
+  auto* capEl = caption->AddComponent<UiElement>();
+  capEl->anchor = Anchor::Top;
+  capEl->anchoredPosition = vec2(0.0f, -215.0f);
+  capEl->size = vec2(1000.0f, 60.0f);
+  auto* capTxt = caption->AddComponent<UiText>();
+  capTxt->text = "Drag on the sand to dig. Small text: 0123456789";
+  capTxt->fontSize = 34.0f;
+  capTxt->color = vec4(0.8f, 0.85f, 1.0f, 1.0f);
+
   auto ring = MakeSprite(ShapeImage::RingShape(128, 0.3f), "restart");
   auto skip = MakeSprite(ShapeImage(128, 128)
                              .FillPolygon({{30, 20}, {80, 64}, {30, 108}})

@@ -142,6 +142,9 @@ class Desktop {
           }
           break;
         case SDL_FINGERDOWN: {
+          // Touchpads report fingers in their own coordinates and already
+          // move the mouse; only touch screens are fingers on the window.
+          if (SDL_GetTouchDeviceType(e.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT) break;
           int id = nextTouchFinger_++;
           touchFingers_[{e.tfinger.touchId, e.tfinger.fingerId}] = id;
           in.FingerDown(id, FromTouch(e.tfinger.x, e.tfinger.y));
