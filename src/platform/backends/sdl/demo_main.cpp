@@ -143,14 +143,14 @@ void BuildDemo(Engine& engine) {
   auto* zigLine = zig->AddComponent<LineRenderer>();
   zigLine->width = 0.14f;
   zigLine->color = vec4(0.55f, 0.85f, 0.45f, 1.0f);
-  zigLine->SetPositions({{-2.6f, 3.9f, 0},
-                         {-1.8f, 3.0f, 0},
-                         {-1.0f, 3.9f, 0},
-                         {-0.6f, 3.0f, 0},
-                         {0.2f, 3.3f, 0},
-                         {1.0f, 3.0f, 0},
-                         {1.1f, 3.9f, 0},
-                         {2.6f, 3.5f, 0}});
+  zigLine->SetPositions({{-2.6f, 3.4f, 0},
+                         {-1.8f, 2.5f, 0},
+                         {-1.0f, 3.4f, 0},
+                         {-0.6f, 2.5f, 0},
+                         {0.2f, 2.8f, 0},
+                         {1.0f, 2.5f, 0},
+                         {1.1f, 3.4f, 0},
+                         {2.6f, 3.0f, 0}});
 
   // A hint stroke: two lines along a curve, a dot at its start, an arrow at its end.
   std::vector<vec3> stroke;
