@@ -1,0 +1,54 @@
+#pragma once
+// CameraSetting and CameraController: the one perspective camera. The
+// setting widens the field of view on screens taller than 16:9; the
+// controller puts the camera at (0, 0, -10) at every level start and, in
+// Descent levels, follows the lowest blue blob down the shaft, smoothly and
+// never below the level's cameraYMin.
+
+#include <vector>
+
+#include "platform/scene/component.h"
+#include "shared/types.h"
+
+namespace sb::physics {
+class Blob;
+}
+namespace sb::platform {
+class Node;
+}
+
+namespace sb::presentation {
+
+/// On the camera's node; one step at creation.
+class CameraSetting : public platform::ComponentOf<CameraSetting> {
+ public:
+  /// 55 degrees up to aspect 1.78 (height / width), then
+  /// 55 + ((aspect - 1.78) / 0.42) * 10.6.
+  static float FieldOfViewFor(int screenWidth, int screenHeight);
+  void Awake() override;
+};
+
+class CameraController : public platform::ComponentOf<CameraController> {
+ public:
+  platform::Node* camTrans = nullptr;  // the main camera's node, taken at creation
+  GameType gameType = GameType::Reach;
+  /// How far above the lowest blue blob the camera centre stays, level units.
+  float yOffset = 3.0f;
+  std::vector<physics::Blob*> blobs;
+  /// Speed state of the smoothing, carried from frame to frame.
+  float yVelocity = 0.0f;
+  /// Speed limit of the smoothing, level units per second.
+  float maxSpeed = 20.0f;
+  /// Smoothing time, seconds.
+  float delay = 0.3f;
+  float yMin = 0.0f;
+
+  void Awake() override;
+  void Update() override;
+  /// Camera to (0, 0, -10); takes the level's type (and cameraYMin in Descent).
+  void Reset();
+  /// In Descent levels, takes the world's blob list.
+  void SetTarget();
+};
+
+}  // namespace sb::presentation

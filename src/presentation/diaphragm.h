@@ -1,0 +1,50 @@
+#pragma once
+// Diaphragm: the iris that closes over the level at a victory, around the
+// pink blobs (Reach, Descent) or the goal zones (Fit). A set-up draws a
+// distance field of the holes into the iris target with the terrain's init
+// shader (the Minus shape lists); the display material then covers the level
+// wherever that field is above "_distance", which two timed runs animate:
+// part 1 from 10 down to 0.5, part 2 from 0.5 down to distMin, then hidden.
+
+#include <memory>
+#include <vector>
+
+#include "platform/gpu/material.h"
+#include "platform/gpu/texture.h"
+#include "platform/scene/component.h"
+#include "shared/math.h"
+
+namespace sb::platform {
+class Node;
+}
+
+namespace sb::presentation {
+
+class Diaphragm : public platform::ComponentOf<Diaphragm> {
+ public:
+  platform::Node* quadTrans = nullptr;  // the quad the field covers
+  float dureeAnim_Part1 = 0.75f;        // seconds
+  float dureeAnim_Part2 = 0.25f;        // seconds
+  std::shared_ptr<platform::RenderTarget> diaphragmRT;
+  std::shared_ptr<platform::Material> initMat;
+  std::shared_ptr<platform::Material> displayMat;
+  float distMin = -1.0f;  // world units
+
+  /// Holes of radius 1 around the pink blobs' centres; quad at (0, 0, 0).
+  void SetDiaphragmReach(const std::vector<vec2>& holesPos);
+  /// Holes of radius 2.5; quad at (0, cameraYMin, 0).
+  void SetDiaphragmDescent(const std::vector<vec2>& holesPos);
+  /// One polygon hole per zone; quad at (0, 0, 0).
+  void SetDiaphragmFit(const std::vector<std::vector<vec2>>& polys);
+  /// Shows the iris and runs "_distance" from 10 to 0.5.
+  void AnimatePart1();
+  /// Runs "_distance" from 0.5 to distMin, then hides the iris.
+  void AnimatePart2();
+
+  /// For the runner's state: the iris node is shown.
+  bool Visible() const;
+  /// The current "_distance".
+  float Distance() const;
+};
+
+}  // namespace sb::presentation
