@@ -233,13 +233,15 @@ class Parser {
 
   /// Fills `node` (already placed in its tree, so that its path is known)
   /// from `v`, then its children.
-  bool Node(const json& v, LevelNode* node, int depth) {
-    if (!v.is_object()) return Fail(NodePath(*node), "a node must be an object");
+  /// `indexPlace` is the node's place by index ("Sand/2", "tree/1"; the
+  /// root's is "tree"), which holds below the groups.
+  bool Node(const json& v, LevelNode* node, int depth, const std::string& indexPlace) {
+    if (!v.is_object()) return Fail(indexPlace, "a node must be an object");
     if (auto it = v.find("name"); it != v.end()) {
-      if (!String(*it, Join(NodePath(*node), "name"), &node->name)) return false;
+      if (!String(*it, Join(indexPlace, "name"), &node->name)) return false;
     }
-    // The name decides the path of a group, so it is read first.
-    const std::string place = NodePath(*node);
+    // A group is named by its name, so that is read first.
+    const std::string place = depth == 1 ? NodePath(*node) : indexPlace;
     if (!OnlyKeys(v, place,
                   {"name", "comment", "active", "position", "rotation", "scale", "block", "polygon", "composite",
                    "line", "stroke", "children"})) {
@@ -304,7 +306,8 @@ class Parser {
       }
       for (size_t i = 0; i < it->size(); ++i) {
         LevelNode* child = node->AddChild("");
-        if (!Node((*it)[i], child, depth + 1)) return false;
+        const std::string childPlace = (depth == 0 ? std::string("tree") : place) + "/" + std::to_string(i);
+        if (!Node((*it)[i], child, depth + 1, childPlace)) return false;
       }
     }
     return true;
@@ -340,7 +343,7 @@ class Parser {
     auto tree = doc.find("tree");
     if (tree == doc.end()) return Fail("tree", "missing");
     *root = std::make_shared<LevelNode>();
-    if (!Node(*tree, root->get(), 0)) return false;
+    if (!Node(*tree, root->get(), 0, "tree")) return false;
     out->initTemplate = *root;
     return true;
   }
@@ -378,6 +381,9 @@ std::string ParseReason(const std::string& what) {
 // Stage 2: what the readers need. Only the first group of each name is read,
 // so only that one is checked; inside it, only the elements a reader takes.
 
+// The place of child `i` of `group` (a direct child of the root).
+std::string ElementPath(const LevelNode& group, int i) { return NodePath(group) + "/" + std::to_string(i); }
+
 bool Fail(std::string* error, const std::string& place, const std::string& what) {
   *error = place + ": " + what;
   return false;
@@ -400,7 +406,7 @@ bool CheckTerrain(const LevelNode& root, Category category, std::string* error) 
   for (int i = 0; i < g->ChildCount(); ++i) {
     const LevelNode& e = *g->Child(i);
     if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != category) continue;
-    const std::string place = NodePath(e);
+    const std::string place = ElementPath(*g, i);
     const BuildingBlock& b = *e.buildingBlock;
     Counts& c = counts[b.operation == Operation::Minus ? 1 : 0];
     const std::string op = b.operation == Operation::Minus ? "Minus" : "Plus";
@@ -457,7 +463,7 @@ bool CheckBlobs(const LevelNode& root, std::string* error) {
     if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != Category::Blob) continue;
     ElementColor c = e.buildingBlock->color;
     if (c == ElementColor::Violet || c == ElementColor::Green || c == ElementColor::Red) continue;
-    if (!(e.localScale.x > 0.0f)) return Fail(error, NodePath(e) + "/scale", "a blob needs a positive size");
+    if (!(e.localScale.x > 0.0f)) return Fail(error, ElementPath(*g, i) + "/scale", "a blob needs a positive size");
   }
   return true;
 }
@@ -471,7 +477,7 @@ bool CheckRigids(const LevelNode& root, std::string* error) {
     Geometry geo = e.buildingBlock->geometry;
     if (geo != Geometry::Box && geo != Geometry::Circle) continue;
     if (!(e.localScale.x > 0.0f && e.localScale.y > 0.0f)) {
-      return Fail(error, NodePath(e) + "/scale", "a rigid body needs a positive width and height");
+      return Fail(error, ElementPath(*g, i) + "/scale", "a rigid body needs a positive width and height");
     }
   }
   return true;
@@ -485,7 +491,7 @@ bool CheckObstacles(const LevelNode& root, std::string* error) {
     if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != Category::Rigid) continue;
     Geometry geo = e.buildingBlock->geometry;
     if (geo != Geometry::Box && geo != Geometry::Circle) continue;
-    const std::string place = NodePath(e) + "/polygon";
+    const std::string place = ElementPath(*g, i) + "/polygon";
     if (!e.polygon) return Fail(error, place, "missing: an obstacle needs its outline");
     if (e.polygon->size() < 3) return Fail(error, place, "an outline needs at least 3 points");
     // Contacts push out along (edge.y, -edge.x), which points out of the
@@ -509,10 +515,10 @@ bool CheckZones(const LevelNode& root, std::string* error) {
     // A zone without its outline is skipped by the Fit goal; one with an
     // outline must enclose something.
     if (e.buildingBlock->geometry == Geometry::Polygon && e.polygon && e.polygon->size() < 3) {
-      return Fail(error, NodePath(e) + "/polygon", "an outline needs at least 3 points");
+      return Fail(error, ElementPath(*g, i) + "/polygon", "an outline needs at least 3 points");
     }
     if (e.buildingBlock->geometry == Geometry::Composite && e.composite && (*e.composite)[0].size() < 3) {
-      return Fail(error, NodePath(e) + "/composite/0", "an outline needs at least 3 points");
+      return Fail(error, ElementPath(*g, i) + "/composite/0", "an outline needs at least 3 points");
     }
   }
   return true;
@@ -521,32 +527,33 @@ bool CheckZones(const LevelNode& root, std::string* error) {
 bool CheckHint(const LevelNode& root, std::string* error) {
   const LevelNode* g = root.FindChild("Hint");
   if (g == nullptr) return true;
-  std::vector<const LevelNode*> strokes;
+  std::vector<int> strokes;  // child indices of the active strokes
   for (int i = 0; i < g->ChildCount(); ++i) {
     const LevelNode& e = *g->Child(i);
     if (!e.activeSelf) continue;
-    const std::string place = NodePath(e);
-    if (!e.stroke) return Fail(error, place + "/stroke", "missing: a hint stroke needs its strokeIndex and delay");
-    if (!e.line) return Fail(error, place + "/line", "missing: a hint stroke needs its points");
-    if (e.line->size() < 2) return Fail(error, place + "/line", "a hint stroke needs at least 2 points");
-    strokes.push_back(&e);
+    if (!e.stroke) {
+      return Fail(error, ElementPath(*g, i) + "/stroke", "missing: a hint stroke needs its strokeIndex and delay");
+    }
+    if (!e.line) return Fail(error, ElementPath(*g, i) + "/line", "missing: a hint stroke needs its points");
+    if (e.line->size() < 2) return Fail(error, ElementPath(*g, i) + "/line", "a hint stroke needs at least 2 points");
+    strokes.push_back(i);
   }
   // The active strokes take the play order 0 .. m-1, each index once.
   const int m = static_cast<int>(strokes.size());
-  std::vector<const LevelNode*> byIndex(static_cast<size_t>(m), nullptr);
-  for (const LevelNode* s : strokes) {
-    const int idx = s->stroke->strokeIndex;
-    const std::string place = NodePath(*s) + "/stroke/strokeIndex";
+  std::vector<int> byIndex(static_cast<size_t>(m), -1);
+  for (int i : strokes) {
+    const int idx = g->Child(i)->stroke->strokeIndex;
     if (idx < 0 || idx >= m) {
-      return Fail(error, place,
+      return Fail(error, ElementPath(*g, i) + "/stroke/strokeIndex",
                   std::to_string(idx) + " is outside 0.." + std::to_string(m - 1) + " (the hint has " +
                       std::to_string(m) + " active strokes)");
     }
-    if (byIndex[static_cast<size_t>(idx)] != nullptr) {
-      return Fail(error, place,
-                  std::to_string(idx) + " is already taken by " + NodePath(*byIndex[static_cast<size_t>(idx)]));
+    int& taken = byIndex[static_cast<size_t>(idx)];
+    if (taken >= 0) {
+      return Fail(error, ElementPath(*g, i) + "/stroke/strokeIndex",
+                  std::to_string(idx) + " is already taken by " + ElementPath(*g, taken));
     }
-    byIndex[static_cast<size_t>(idx)] = s;
+    taken = i;
   }
   return true;
 }
