@@ -10,6 +10,8 @@
   var errorBox = document.getElementById("error");
   var shown = 0;  // progress shown, 0..1; it never goes back
   var maxDependencies = 0;
+  var dependenciesLeft = -1;
+  var contentLoaded = false;
 
   function progress(fraction, label) {
     if (fraction > shown) shown = Math.min(1, fraction);
@@ -23,6 +25,11 @@
     errorBox.textContent = "Sandblobs cannot run here: " + message;
   }
 
+  // Everything is downloaded: the game is being set up.
+  function startingOnceReady() {
+    if (contentLoaded && dependenciesLeft === 0) progress(0.9, "Starting…");
+  }
+
   window.Module = {
     canvas: document.getElementById("canvas"),
     // The content package reports "Downloading data... (loaded/total)".
@@ -30,15 +37,18 @@
       var m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(status || "");
       if (m && Number(m[2]) > 0) {
         var f = Number(m[1]) / Number(m[2]);
+        contentLoaded = f >= 1;
         progress(0.1 + 0.7 * f, "Loading… " + Math.round(f * 100) + "%");
+        startingOnceReady();
       }
     },
     monitorRunDependencies: function (left) {
+      dependenciesLeft = left;
       maxDependencies = Math.max(maxDependencies, left);
       if (maxDependencies > 0 && left < maxDependencies) {
         progress(0.1 + 0.8 * (maxDependencies - left) / maxDependencies);
       }
-      if (left === 0) progress(0.9, "Starting…");
+      startingOnceReady();
     },
     sbOnFirstFrame: function () {
       progress(1);

@@ -132,15 +132,18 @@ export function watchErrors(page) {
 
 /// Opens the game and waits until its first frame is drawn (or it reports an
 /// error). `query` is added to the address (e.g. "clock=fixed").
+/// With `paused=1` in the query it waits only until the game is built.
 export async function openGame(page, url, { query = "", timeout = 60000 } = {}) {
   await page.goto(url + (query ? `?${query}` : ""));
-  await waitForStart(page, timeout);
+  await waitForStart(page, timeout, /(^|&)paused=1(&|$)/.test(query) ? "hosted" : "started");
 }
 
-export async function waitForStart(page, timeout = 60000) {
-  await page.waitForFunction(() => window.sandblobs && (window.sandblobs.started || window.sandblobs.error), null, {
-    timeout,
-  });
+export async function waitForStart(page, timeout = 60000, flag = "started") {
+  await page.waitForFunction(
+    (f) => window.sandblobs && (window.sandblobs[f] || window.sandblobs.error),
+    flag,
+    { timeout },
+  );
   const error = await page.evaluate(() => window.sandblobs.error);
   if (error) throw new Error(`the game reported: ${error}`);
 }
@@ -179,7 +182,7 @@ export function missingFields(s, fields) {
 
 /// Several fingers on the touch screen, through the DevTools protocol (the
 /// browser then fires real touch events at the page). Points are CSS pixels
-/// in the page.
+/// in the page. Each event names the points that change.
 export class Fingers {
   static async on(page) {
     const cdp = await page.context().newCDPSession(page);
@@ -187,25 +190,27 @@ export class Fingers {
   }
   constructor(cdp) {
     this.cdp = cdp;
-    this.points = new Map();
+    this.at = new Map();  // fingers down: id -> [x, y]
   }
-  list() {
-    return [...this.points.entries()].map(([id, [x, y]]) => ({ id, x, y, radiusX: 1, radiusY: 1, force: 1 }));
+  point(id, x, y) {
+    return { id, x, y, radiusX: 1, radiusY: 1, force: 1 };
   }
   async down(id, x, y) {
-    this.points.set(id, [x, y]);
-    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: this.list() });
+    this.at.set(id, [x, y]);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [this.point(id, x, y)] });
   }
   async move(id, x, y) {
-    this.points.set(id, [x, y]);
-    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: this.list() });
+    this.at.set(id, [x, y]);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: [this.point(id, x, y)] });
   }
+  /// Lifts a finger where it last was.
   async up(id) {
-    this.points.delete(id);
-    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: this.list() });
+    const [x, y] = this.at.get(id) || [0, 0];
+    this.at.delete(id);
+    await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [this.point(id, x, y)] });
   }
   async cancel() {
-    this.points.clear();
+    this.at.clear();
     await this.cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
   }
 }

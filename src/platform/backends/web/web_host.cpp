@@ -3,7 +3,9 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -20,6 +22,9 @@
 // does not define the hook.
 EM_JS(void, sb_web_js_first_frame, (), {
   if (Module["sbOnFirstFrame"]) Module["sbOnFirstFrame"]();
+});
+EM_JS(void, sb_web_js_host_ready, (), {
+  if (Module["sbOnHostReady"]) Module["sbOnHostReady"]();
 });
 EM_JS(void, sb_web_js_error, (const char* message), {
   var text = UTF8ToString(message);
@@ -226,6 +231,7 @@ int RunWebGame(WebGame game) {
   emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
   emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
   emscripten_set_main_loop(Tick, 0, 0);
+  sb_web_js_host_ready();
   return 0;
 }
 
@@ -327,14 +333,14 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_world_to_screen(double x, double y) {
   return sb::platform::Reply(nlohmann::json::array({s.x, s.y}).dump());
 }
 
-/// Replaces a file of the data folder through the engine's atomic write (a
-/// plain name: letters, digits, '.', '_', '-'). 1 on success.
-EMSCRIPTEN_KEEPALIVE int sb_web_write_data(const char* name, const char* text) {
-  if (g_host == nullptr || !sb::platform::ValidDataName(name)) return 0;
-  std::string body(text);
+/// Replaces a file of the data folder with `length` bytes through the
+/// engine's atomic write (a plain name: letters, digits, '.', '_', '-').
+/// 1 on success.
+EMSCRIPTEN_KEEPALIVE int sb_web_write_data(const char* name, const uint8_t* bytes, int length) {
+  if (g_host == nullptr || !sb::platform::ValidDataName(name) || length < 0) return 0;
   std::string error;
   bool ok = sb::platform::WriteFileAtomic(sb::platform::fs::path(sb::platform::kWebDataDirectory) / name,
-                                          sb::platform::Bytes(body.begin(), body.end()), &error);
+                                          sb::platform::Bytes(bytes, bytes + length), &error);
   if (!ok) std::fprintf(stderr, "data folder: %s\n", error.c_str());
   sb_web_js_poll_data();
   return ok ? 1 : 0;

@@ -222,6 +222,7 @@ if (typeof window !== "undefined") {
     if (pageOnFirstFrame) pageOnFirstFrame();
     sbFirstFrame.resolve();
   };
+  Module["sbOnHostReady"] = function () { window.sandblobs.hosted = true; };
   var pageOnError = Module["sbOnError"];
   Module["sbOnError"] = function (text) {
     window.sandblobs.error = text;
@@ -231,6 +232,9 @@ if (typeof window !== "undefined") {
   window.sandblobs = {
     /// Resolves once the first frame has been drawn.
     ready: sbFirstFrame.promise,
+    /// The game is built and its frame loop set up (frames may be paused).
+    hosted: false,
+    /// The first frame has been drawn.
     started: false,
     error: null,
     /// The state object of `sandblobs-cli run --state`.
@@ -260,9 +264,11 @@ if (typeof window !== "undefined") {
     },
     data: {
       directory: sbDataDir,
-      /// Replaces a file of the data folder through the engine's atomic write.
-      write: function (name, text) {
-        return ccall("sb_web_write_data", "number", ["string", "string"], [name, text]) === 1;
+      /// Replaces a file of the data folder (text or a Uint8Array) through
+      /// the engine's atomic write.
+      write: function (name, data) {
+        var bytes = typeof data === "string" ? new TextEncoder().encode(data) : new Uint8Array(data);
+        return ccall("sb_web_write_data", "number", ["string", "array", "number"], [name, bytes, bytes.length]) === 1;
       },
       /// The file's bytes (Uint8Array), or null.
       read: function (name) {

@@ -1,0 +1,127 @@
+// scripts/web-serve: listens on 127.0.0.1 only, serves the files of
+// build/web/ with the types a browser needs, and nothing else: no path
+// outside the folder (by "..", encodings or links), no other methods, no
+// requests addressed to another host name.
+import assert from "node:assert/strict";
+import { symlinkSync, unlinkSync } from "node:fs";
+import http from "node:http";
+import net from "node:net";
+import { networkInterfaces } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { buildDir, startServer } from "./lib/harness.mjs";
+
+let server;
+
+before(async () => {
+  server = await startServer();
+});
+
+after(async () => {
+  await server?.stop();
+});
+
+// A raw request (the path is sent as written, not normalised by a URL
+// parser). Resolves to {status, headers, body}.
+function request(path, { method = "GET", host = `127.0.0.1:${server.port}` } = {}) {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(server.port, "127.0.0.1", () => {
+      socket.write(`${method} ${path} HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`);
+    });
+    const chunks = [];
+    socket.on("data", (d) => chunks.push(d));
+    socket.on("error", reject);
+    socket.on("end", () => {
+      const text = Buffer.concat(chunks);
+      const split = text.indexOf("\r\n\r\n");
+      const head = text.subarray(0, split).toString("latin1").split("\r\n");
+      const status = Number(head[0].split(" ")[1]);
+      const headers = Object.fromEntries(
+        head.slice(1).map((l) => [l.slice(0, l.indexOf(":")).toLowerCase(), l.slice(l.indexOf(":") + 1).trim()]),
+      );
+      resolve({ status, headers, body: text.subarray(split + 4) });
+    });
+  });
+}
+
+describe("web-serve", () => {
+  test("serves the build with the types a browser needs", async () => {
+    const types = {
+      "/": "text/html",
+      "/index.html": "text/html",
+      "/sandblobs.js": "text/javascript",
+      "/sandblobs.wasm": "application/wasm",
+      "/manifest.webmanifest": "application/manifest+json",
+      "/sw.js": "text/javascript",
+      "/icons/icon-192.png": "image/png",
+    };
+    for (const [path, type] of Object.entries(types)) {
+      const res = await request(path);
+      assert.equal(res.status, 200, path);
+      assert.ok(res.headers["content-type"].startsWith(type), `${path}: ${res.headers["content-type"]}`);
+    }
+    const wasm = await request("/sandblobs.wasm");
+    assert.deepEqual([...wasm.body.subarray(0, 4)], [0x00, 0x61, 0x73, 0x6d]);
+    const head = await request("/index.html", { method: "HEAD" });
+    assert.equal(head.status, 200);
+    assert.equal(head.body.length, 0);
+  });
+
+  test("refuses paths outside build/web, hidden files, other methods and other host names", async () => {
+    for (const path of [
+      "/../../../../etc/passwd",
+      "/..%2f..%2f..%2fetc%2fpasswd",
+      "/%2e%2e/%2e%2e/%2e%2e/etc/passwd",
+      "/icons/../../web-cmake/CMakeCache.txt",
+      "/..\\..\\etc\\passwd",
+      "/index.html%00.png",
+      "/%ff",
+      "/.hidden",
+      "/nope.js",
+    ]) {
+      const res = await request(path);
+      assert.ok(res.status === 404 || res.status === 400, `${path}: ${res.status}`);
+      assert.ok(!res.body.toString().includes("root:"), `${path} leaked a file`);
+    }
+    assert.equal((await request("/index.html", { method: "POST" })).status, 405);
+    assert.equal((await request("/index.html", { method: "PUT" })).status, 405);
+    assert.equal((await request("/index.html", { host: "evil.example" })).status, 403);
+    assert.equal((await request("/index.html", { host: `localhost:${server.port}` })).status, 200);
+  });
+
+  test("a link inside build/web that points outside it is not followed", async () => {
+    const name = `link-test-${process.pid}`;
+    const link = join(buildDir, name);
+    symlinkSync("/etc", link);
+    try {
+      const res = await request(`/${name}/passwd`);
+      assert.equal(res.status, 404);
+    } finally {
+      unlinkSync(link);
+    }
+  });
+
+  test("listens on 127.0.0.1 only", async () => {
+    // Any other address of this machine is refused.
+    const others = Object.values(networkInterfaces())
+      .flat()
+      .filter((a) => a && a.family === "IPv4" && a.address !== "127.0.0.1")
+      .map((a) => a.address);
+    others.push("127.0.0.2");
+    for (const address of others) {
+      const outcome = await new Promise((resolve) => {
+        const req = http.get({ host: address, port: server.port, path: "/", timeout: 2000 }, (res) => {
+          res.resume();
+          resolve(`answered ${res.statusCode}`);
+        });
+        req.on("error", (e) => resolve(e.code));
+        req.on("timeout", () => {
+          req.destroy();
+          resolve("timeout");
+        });
+      });
+      assert.doesNotMatch(String(outcome), /^answered/, `${address}: ${outcome}`);
+    }
+  });
+});
