@@ -2,6 +2,8 @@
 // web backend, with the same controls and state object as the headless
 // runner, and the current level's hint strokes for the browser tests.
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
