@@ -1,8 +1,7 @@
 #include "physics_fixture.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include <gtest/gtest.h>
 
 #include "game/level/level_manager.h"
 #include "physics/geometry/geometry_helper.h"
@@ -95,10 +94,10 @@ World::World(test::TestEngine& e, TerrainField::Options terrainOptions)
     : engine(e), terrain(e->scene(), terrainOptions) {
   std::string error;
   auto loaded = LoadPhysicsTuning(std::string(SB_CONTENT_DIR) + "/scene.json", &error);
-  if (!loaded) {
-    ADD_FAILURE() << error;
-  } else {
+  if (loaded) {
     tuning = *loaded;
+  } else {
+    tuningError = error;
   }
   platform::Scene& scene = e->scene();
   worldNode = scene.CreateRoot("Physics");
@@ -163,6 +162,37 @@ void World::Reset() {
   data->initTemplate = root;
   game::LevelManager::data = data;
   manager->Reset();
+}
+
+void BuildRestingScene(World& w, int settleFrames) {
+  w.terrain.FillSand([](vec2 p) { return GroundBelow(-2.0f, p); });
+  // A shallow basin dug into the ground, as a player's strokes would.
+  w.terrain.CarveSand({-1.5f, -2.0f}, {1.5f, -2.0f}, 0.5f);
+  w.AddBoxObstacle({-2.4f, -1.6f}, {0.6f, 0.8f});
+  w.AddBoxObstacle({2.4f, -1.6f}, {0.6f, 0.8f});
+  w.AddBoxObstacle({-1.0f, 3.5f}, {0.8f, 0.3f}, 20.0f);
+  w.AddBoxObstacle({1.2f, 3.0f}, {0.8f, 0.3f}, -15.0f);
+  const ElementColor colours[] = {ElementColor::Grey, ElementColor::Orange};
+  for (int k = 0; k < 10; ++k) {
+    const float x = -2.0f + 1.0f * static_cast<float>(k % 5);
+    const float y = -1.0f + 1.1f * static_cast<float>(k / 5);
+    w.AddBlob(colours[k % 2], {x, y}, 0.9f);
+  }
+  w.AddRigid(game::BuildingBlock::Geometry::Box, {-1.5f, 1.8f}, {0.8f, 0.5f}, 10.0f);
+  w.AddRigid(game::BuildingBlock::Geometry::Box, {0.0f, 1.9f}, {0.6f, 0.6f}, 0.0f);
+  w.AddRigid(game::BuildingBlock::Geometry::Box, {1.5f, 1.8f}, {1.0f, 0.4f}, -10.0f);
+  w.Reset();
+  w.Frames(settleFrames);
+}
+
+float DepthInside(vec2 p, const std::vector<vec2>& ring) {
+  if (!GeometryHelper::PointInPolygon(p, ring)) return 0.0f;
+  float best = 1e30f;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const vec2 c = GeometryHelper::GetClosestPointOnEdge(p, ring[i], ring[(i + 1) % ring.size()]);
+    best = std::min(best, glm::length(p - c));
+  }
+  return best;
 }
 
 float RingArea(const std::vector<vec2>& ring) {

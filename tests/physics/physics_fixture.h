@@ -96,6 +96,8 @@ class World {
   test::TestEngine& engine;
   TerrainField terrain;
   PhysicsTuning tuning;
+  /// Empty when content/scene.json was read; otherwise why it was not.
+  std::string tuningError;
   PhysicsManager* manager = nullptr;
   platform::Node* worldNode = nullptr;
   std::shared_ptr<game::LevelNode> root;
@@ -121,6 +123,14 @@ class World {
   Rigid& rigid(int k) const { return *PhysicsManager::rigids[static_cast<size_t>(k)]; }
   RecordingBlobView& blobView(int k) const { return *blob(k).node().GetComponent<RecordingBlobView>(); }
 };
+
+/// The shared resting scene of the step benchmark and the allocation test:
+/// flat sand at y = -2 with a dug basin, 10 blobs, 3 boxes and 4 obstacles,
+/// settled for `settleFrames` frames.
+void BuildRestingScene(World& world, int settleFrames);
+
+/// How far `p` lies inside the closed ring (0 when outside).
+float DepthInside(vec2 p, const std::vector<vec2>& ring);
 
 /// Signed area of a closed ring (positive counter-clockwise).
 float RingArea(const std::vector<vec2>& ring);
