@@ -26,6 +26,14 @@ class CameraSetting : public platform::ComponentOf<CameraSetting> {
   /// 55 + ((aspect - 1.78) / 0.42) * 10.6.
   static float FieldOfViewFor(int screenWidth, int screenHeight);
   void Awake() override;
+  /// Applies the field of view again when the screen changes shape (a
+  /// resized desktop window).
+  void Update() override;
+
+ private:
+  void Apply();
+  int appliedWidth_ = 0;
+  int appliedHeight_ = 0;
 };
 
 class CameraController : public platform::ComponentOf<CameraController> {
@@ -49,6 +57,11 @@ class CameraController : public platform::ComponentOf<CameraController> {
   void Reset();
   /// In Descent levels, takes the world's blob list.
   void SetTarget();
+
+  /// One step of the critically damped approach from `current` to `target`
+  /// over `dt` seconds (smoothing time `delay`, speed limit `maxSpeed`);
+  /// updates yVelocity.
+  float SmoothDamp(float current, float target, float dt);
 };
 
 }  // namespace sb::presentation

@@ -13,6 +13,7 @@
 #include "platform/gpu/texture.h"
 #include "platform/scene/component.h"
 #include "shared/math.h"
+#include "terrain/shape_lists.h"
 
 namespace sb::platform {
 class Node;
@@ -41,10 +42,27 @@ class Diaphragm : public platform::ComponentOf<Diaphragm> {
   /// Runs "_distance" from 0.5 to distMin, then hides the iris.
   void AnimatePart2();
 
+  /// Timed routine: "_distance" from dist1 to dist2 over duree seconds of
+  /// game time (dist1 in the frame it starts, dist2 in the last), then hides
+  /// the iris when turnOff. With duree <= 0, or on a hidden iris, dist2 at
+  /// once. A new run replaces a run still going.
+  void ClosingCRT(float dist1, float dist2, float duree, bool turnOff);
+
   /// For the runner's state: the iris node is shown.
   bool Visible() const;
   /// The current "_distance".
   float Distance() const;
+  /// The Minus list of the last set-up (for tests and diagnostics).
+  const terrain::ShapeList& LastHoles() const { return lastMinus_; }
+
+ private:
+  void DrawCircleHoles(vec3 quadPosition, const std::vector<vec2>& holesPos, float radius);
+  /// Sends the quad and the holes to initMat and runs it over diaphragmRT.
+  void DrawField(const terrain::ShapeList& minus);
+  void SetDistance(float d);
+
+  float distance_ = 10.0f;
+  terrain::ShapeList lastMinus_;
 };
 
 }  // namespace sb::presentation
