@@ -110,6 +110,32 @@ describe("input", { timeout: 120000 }, () => {
     await context.close();
   });
 
+  test("a world point shown by the camera, touched on the page, is where the engine sees the touch", async () => {
+    const context = await browser.newContext(phone(2));
+    const page = await context.newPage();
+    await openGame(page, server.url, { query: "clock=fixed" });
+    const fingers = await Fingers.on(page);
+    const start = (await info(page)).frame;
+    const world = [0.75, -1.25];
+    const [client, pixel] = await page.evaluate(([x, y]) => {
+      const s = window.sandblobs;
+      return [s.worldToClient(x, y), s.worldToScreen(x, y)];
+    }, world);
+    assert.ok(client && pixel, "no camera in the scene");
+    await fingers.down(1, client[0], client[1]);
+    await frames(page, 2);
+    await fingers.up(1);
+    await frames(page, 2);
+    const began = lastWith(await touchLog(page, start), 1, "began");
+    assert.ok(began, "the touch did not reach the engine");
+    // Touch positions are whole or fractional CSS pixels; allow a tenth of one.
+    assert.ok(
+      Math.abs(began.touch.x - pixel[0]) < 0.2 && Math.abs(began.touch.y - pixel[1]) < 0.2,
+      `touch at (${began.touch.x}, ${began.touch.y}), camera shows the point at (${pixel})`,
+    );
+    await context.close();
+  });
+
   test("the mouse is one finger; other buttons do nothing; a drag that leaves the canvas still ends", async () => {
     const context = await browser.newContext(desktop(1280, 720));
     const page = await context.newPage();
