@@ -3,6 +3,8 @@
 // a centred portrait frame in a landscape window, and refuses the browser's
 // own gestures on the canvas.
 import assert from "node:assert/strict";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
@@ -14,6 +16,7 @@ import {
   launchBrowser,
   openGame,
   phone,
+  repoRoot,
   startServer,
   state,
   waitForStart,
@@ -91,6 +94,21 @@ describe("the page", { timeout: 120000 }, () => {
     const later = await state(page);
     assert.ok(later.frame >= first.frame + 5, `frame ${first.frame} -> ${later.frame}`);
     assert.ok(later.time > first.time, `time ${first.time} -> ${later.time}`);
+    await context.close();
+  });
+
+  test("the content folder is packed into the page's file system at /content", async () => {
+    const context = await browser.newContext(phone(1));
+    const page = await context.newPage();
+    await openGame(page, server.url);
+    const packed = (await info(page)).contentFiles;
+    const walk = (dir, prefix = "") =>
+      readdirSync(dir, { withFileTypes: true }).flatMap((d) =>
+        d.isDirectory() ? walk(join(dir, d.name), `${prefix}${d.name}/`) : [`${prefix}${d.name}`],
+      );
+    const expected = walk(join(repoRoot, "content")).sort();
+    assert.ok(expected.length > 0);
+    assert.deepEqual(packed, expected);
     await context.close();
   });
 

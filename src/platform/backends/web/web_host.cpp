@@ -240,6 +240,7 @@ int RunWebGame(WebGame game) {
 // The page's interface to the game (web_runtime.js wraps these). Strings
 // returned stay valid until the next call.
 using sb::platform::g_host;
+namespace fs = std::filesystem;
 
 extern "C" {
 
@@ -294,11 +295,22 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_touches(double sinceFrame) {
   return sb::platform::Reply(out.dump());
 }
 
-/// What the backend itself knows: screen, clock, frame.
+/// What the backend itself knows: screen, clock, frame, and the files of the
+/// packed content folder (paths below it, sorted).
 EMSCRIPTEN_KEEPALIVE const char* sb_web_info() {
   if (g_host == nullptr) return "null";
   const auto& s = g_host->engine->screen();
+  std::vector<std::string> content;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(sb::platform::kWebContentDirectory, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_regular_file(ec)) {
+      content.push_back(fs::relative(it->path(), sb::platform::kWebContentDirectory, ec).generic_string());
+    }
+  }
+  std::sort(content.begin(), content.end());
   nlohmann::json info = {{"screen", {s.width, s.height}},
+                         {"contentFiles", content},
                          {"frame", g_host->engine->time().frameCount},
                          {"fixedClock", g_host->fixedClock},
                          {"paused", g_host->paused},
