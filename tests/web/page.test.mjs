@@ -108,7 +108,7 @@ describe("the page", { timeout: 120000 }, () => {
       );
     const expected = walk(join(repoRoot, "content")).sort();
     assert.ok(expected.length > 0);
-    assert.deepEqual(packed, expected);
+    assert.deepEqual(packed, expected, "the packed files differ from content/ (changed since scripts/web-build?)");
     await context.close();
   });
 
