@@ -15,6 +15,11 @@ constexpr float kPi = 3.14159265358979f;
 // unusually crowded step and keep that capacity afterwards.
 constexpr size_t kContactsPerParticle = 8;
 
+// Ring neighbours of v in [0, n): Mod(v + 1, n) and Mod(v - 1, n) without a
+// division in the solver's inner loops.
+inline int32_t Next(int32_t v, int32_t n) { return v + 1 == n ? 0 : v + 1; }
+inline int32_t Prev(int32_t v, int32_t n) { return v == 0 ? n - 1 : v - 1; }
+
 }  // namespace
 
 void Blob::Awake() {
@@ -123,7 +128,7 @@ void Blob::ConstraintsProjection() {
     if (dist_Constraint) {
       for (int32_t s = 0; s < n; ++s) {
         const int32_t i = backward ? n - 1 - s : s;
-        const int32_t j = (i + 1) % n;
+        const int32_t j = Next(i, n);
         const vec2 delta = P(i) - P(j);
         const float len = Length(delta);
         if (len == 0.0f) continue;
@@ -138,21 +143,21 @@ void Blob::ConstraintsProjection() {
       float area2 = 0.0f;
       for (int32_t i = 0; i < n; ++i) {
         const vec2 a = P(i);
-        const vec2 b = P((i + 1) % n);
+        const vec2 b = P(Next(i, n));
         area2 += a.x * b.y - a.y * b.x;
       }
       float Q = 0.0f;
       for (int32_t s = 1; s <= n; ++s) {
-        const int32_t v = s % n;
-        const vec2 chord = P(Mod(v + 1, n)) - P(Mod(v - 1, n));
+        const int32_t v = s == n ? 0 : s;
+        const vec2 chord = P(Next(v, n)) - P(Prev(v, n));
         Q += Dot(chord, chord);
       }
       if (Q != 0.0f) {
         const float lambda = ((area2 * 0.5f - overPressure * S0) / (Q * 0.25f)) * kPrime * -0.5f;
         for (int32_t s = 0; s < n; ++s) {
           const int32_t v = backward ? n - 1 - s : s;
-          const vec2 next = P(Mod(v + 1, n));
-          const vec2 prev = P(Mod(v - 1, n));
+          const vec2 next = P(Next(v, n));
+          const vec2 prev = P(Prev(v, n));
           const vec2 g(next.y - prev.y, prev.x - next.x);
           P(v) = P(v) + lambda * g;
         }

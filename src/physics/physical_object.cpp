@@ -74,12 +74,4 @@ void PhysicalObject::GetRightWallCollision(int32_t i) {
   AddContact(CollisionConstraint(i, point, vec2(-1.0f, 0.0f), kContactStatic));
 }
 
-int32_t PhysicalObject::Mod(int32_t x, int32_t m) {
-  assert(m != 0);
-  if (m == 0) return 0;
-  int32_t r = x % m;
-  if (r < 0) r += m;
-  return r;
-}
-
 }  // namespace sb::physics

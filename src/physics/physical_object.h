@@ -13,6 +13,7 @@
 // Invariant after every contact operation: collidingIndex[k] ==
 // collisionConstraints[k].particleIndex for every k.
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -73,7 +74,12 @@ class PhysicalObject : public platform::Component {
   void GetRightWallCollision(int32_t i);
   /// Remainder of x / m truncated toward zero, made non-negative: [0, m) for
   /// m > 0. m must not be 0.
-  static int32_t Mod(int32_t x, int32_t m);
+  static int32_t Mod(int32_t x, int32_t m) {
+    assert(m != 0);
+    if (m == 0) return 0;
+    const int32_t r = x % m;
+    return r < 0 ? r + m : r;
+  }
 
   /// Resting contact: `point` lies inside `poly` (counter-clockwise); nearest
   /// boundary point and the outward normal there (a corner's bisector at an

@@ -107,7 +107,9 @@ TEST(Thawing, BlueThawsAFrozenBlobWhichSimulatesFromTheNextFrame) {
   for (int f = 1; f <= 120 && thawFrame < 0; ++f) {
     w.Frames(1);
     if (frozen.color == ElementColor::Blue) thawFrame = f;
-    if (thawFrame < 0) ASSERT_EQ(frozen.lastPos, hanging) << "a frozen blob does not move";
+    if (thawFrame < 0) {
+      ASSERT_EQ(frozen.lastPos, hanging) << "a frozen blob does not move";
+    }
   }
   ASSERT_GT(thawFrame, 0) << "the blue blob reached the frozen one";
   EXPECT_TRUE(seenInFrame);
