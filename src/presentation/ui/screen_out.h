@@ -1,0 +1,26 @@
+#pragma once
+// ScreenOut: the end screen, with a touch area over the whole screen and the
+// continue control (both bound to the controller's Next by the scene
+// builder). The authored screen shows both at once; WaitAndTurnOnContinue
+// is the alternative that shows them only 0.75 s after it is started (no
+// step of the game starts it).
+
+#include "platform/scene/component.h"
+
+namespace sb::platform {
+class Node;
+}
+
+namespace sb::presentation::ui {
+
+class ScreenOut : public platform::ComponentOf<ScreenOut> {
+ public:
+  platform::Node* panelTouchGO = nullptr;
+  platform::Node* continueGO = nullptr;
+
+  void OnCloned(const platform::CloneMap& map) override;
+  /// Timed routine: wait 0.75 s, then switch the touch area and the control on.
+  void WaitAndTurnOnContinue();
+};
+
+}  // namespace sb::presentation::ui

@@ -1,0 +1,76 @@
+#include "presentation/ui/ui_manager.h"
+
+#include "platform/scene/node.h"
+#include "platform/ui/ui_element.h"
+#include "platform/ui/ui_graphic.h"
+#include "presentation/diaphragm.h"
+#include "presentation/ui/screen_in_game.h"
+
+namespace sb::presentation::ui {
+namespace {
+
+void SetActive(platform::Node* n, bool on) {
+  if (n != nullptr && !n->destroyed()) n->SetActive(on);
+}
+
+bool ActiveSelf(const platform::Node* n) { return n != nullptr && n->activeSelf(); }
+
+}  // namespace
+
+void UIManager::HideAllScreens() {
+  SetActive(screenInGO, false);
+  SetActive(screenInGameGO, false);
+  SetActive(screenOutGO, false);
+}
+
+void UIManager::SetScreenIn() {
+  StopAllRoutines();
+  HideAllScreens();
+  SetActive(screenInGO, true);
+}
+
+void UIManager::SetScreenInGame() {
+  StopAllRoutines();
+  HideAllScreens();
+  SetActive(screenInGameGO, true);
+}
+
+void UIManager::SetScreenOutPart1() {
+  StopAllRoutines();
+  HideAllScreens();
+  if (diaphragm != nullptr) diaphragm->AnimatePart1();
+  StartRoutine(platform::Routine().WaitSeconds(kEndScreenDelay).Then([this] { SetActive(screenOutGO, true); }));
+}
+
+void UIManager::SetScreenOutPart2() {
+  if (diaphragm != nullptr) diaphragm->AnimatePart2();
+}
+
+void UIManager::ShowBlobCounter() { SetActive(blobCounterGO, true); }
+
+void UIManager::HideBlobCounter() { SetActive(blobCounterGO, false); }
+
+void UIManager::TakeHint() {
+  if (screenInGame != nullptr) screenInGame->TakeHint();
+}
+
+std::string UIManager::CurrentScreen() const {
+  if (screenInGO != nullptr && platform::IsShownOnCanvas(*screenInGO)) return "start";
+  if (screenInGameGO != nullptr && platform::IsShownOnCanvas(*screenInGameGO)) return "ingame";
+  if (screenOutGO != nullptr && platform::IsShownOnCanvas(*screenOutGO)) return "end";
+  return "none";
+}
+
+game::ScreenFlow::HintButtonState UIManager::HintButton() const {
+  HintButtonState s;
+  if (screenInGame == nullptr) return s;
+  const platform::Node* button = screenInGame->hintButton;
+  s.visible = button != nullptr && platform::IsShownOnCanvas(*button);
+  const platform::UiText* count = screenInGame->hintNbTxt;
+  if (count != nullptr && ActiveSelf(&count->node())) s.count = count->text;
+  s.videoIcon = ActiveSelf(screenInGame->hintVideoIcon);
+  s.tickIcon = ActiveSelf(screenInGame->hintTickIcon);
+  return s;
+}
+
+}  // namespace sb::presentation::ui

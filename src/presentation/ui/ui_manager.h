@@ -1,0 +1,60 @@
+#pragma once
+// UIManager: the three full screens over the level (start, in-game, end),
+// one shown at a time, and the end sequence that times the end screen with
+// the iris. It is the interface side of game::ScreenFlow: the controller
+// switches the screens through it; the screens' controls call the
+// controller's operations (bound by the scene builder).
+//
+// End sequence (SetScreenOutPart1), a timed routine on this node: hide all
+// screens, start the iris's part 1, wait 0.75 s, show the end screen. So for
+// 0.75 s after a win no screen is shown. Showing the start or in-game screen
+// cancels an end sequence still waiting, so a level that moved on meanwhile
+// never gets a stray end screen.
+
+#include <string>
+
+#include "game/screen_flow.h"
+#include "platform/scene/component.h"
+
+namespace sb::platform {
+class Node;
+}
+namespace sb::presentation {
+class Diaphragm;
+}
+
+namespace sb::presentation::ui {
+
+class ScreenInGame;
+
+class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFlow {
+ public:
+  /// Authored links.
+  platform::Node* screenInGO = nullptr;
+  platform::Node* screenInGameGO = nullptr;
+  platform::Node* screenOutGO = nullptr;
+  ScreenInGame* screenInGame = nullptr;
+  Diaphragm* diaphragm = nullptr;
+  /// The Descent counter's node (in the world).
+  platform::Node* blobCounterGO = nullptr;
+
+  /// Seconds between the win and the end screen.
+  static constexpr float kEndScreenDelay = 0.75f;
+
+  void SetScreenIn() override;
+  void SetScreenInGame() override;
+  void SetScreenOutPart1() override;
+  void SetScreenOutPart2() override;
+  void ShowBlobCounter() override;
+  void HideBlobCounter() override;
+  void TakeHint() override;
+
+  std::string CurrentScreen() const override;
+  HintButtonState HintButton() const override;
+
+ private:
+  /// Start, in-game and end screen off, in that order.
+  void HideAllScreens();
+};
+
+}  // namespace sb::presentation::ui
