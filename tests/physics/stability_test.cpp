@@ -35,11 +35,10 @@ struct Measures {
 };
 
 void Print(const char* name, const Measures& m) {
-  std::printf(
-      "[ measures ] %-28s sand %.4f rock %.4f obstacle %.4f overlap %.4f wall %.4f area [%.3f, %.3f] "
-      "late move %.5f late centre speed %.4f\n",
-      name, m.sandDepth, m.rockDepth, m.obstacleDepth, m.blobOverlap, m.wallOvershoot, m.minArea, m.maxArea, m.lateMove,
-      m.lateCentreSpeed);
+  std::printf("[ measures ] %-30s sand %.4f rock %.4f obstacle %.4f overlap %.4f wall %.4f", name, m.sandDepth,
+              m.rockDepth, m.obstacleDepth, m.blobOverlap, m.wallOvershoot);
+  if (m.maxArea > 0.0f) std::printf(" area [%.3f, %.3f]", m.minArea, m.maxArea);
+  std::printf(" late move %.5f late centre speed %.4f\n", m.lateMove, m.lateCentreSpeed);
 }
 
 bool Finite(const std::vector<vec2>& ring) { return !testing::HasNonFinite(ring); }
@@ -146,6 +145,12 @@ TEST(Stability, ScenariosSettleWithoutPenetrationOrNaN) {
        [](World& w) {
          w.terrain.FillSand(Ground);
          w.AddRigid(BuildingBlock::Geometry::Box, {0.0f, 1.5f}, {1.0f, 0.5f}, 35.0f);
+       },
+       300},
+      {"circle on sand",
+       [](World& w) {
+         w.terrain.FillSand(Ground);
+         w.AddRigid(BuildingBlock::Geometry::Circle, {0.0f, 1.5f}, {1.0f, 1.0f});
        },
        300},
       {"blob against an obstacle",
