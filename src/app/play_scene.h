@@ -2,6 +2,23 @@
 // The play scene: every manager, template and screen of the game, built from
 // content/scene.json and wired together (the work a scene editor does in
 // other engines). All three targets build the same scene.
+//
+// Build order (each part reads what the parts before it made):
+//   1. the scene file
+//   2. the main camera at (0, 0, -10)
+//   3. the progress store (loads or creates the save file) and the level
+//      catalogue
+//   4. the terrain ("terrain")
+//   5. the physics world and its body templates ("blobTemplates",
+//      "rigidTemplates")
+//   6. the hint data and playback with the stroke template ("hints")
+//   7. the goal switcher, the three goals, the Descent counter and the zone
+//      outline template ("game")
+//   8. the game controller
+//   9. the presentation's part (presentation_parts.h)
+//  10. the presentation's links into the controller and the goals
+// Nothing runs before the first frame: the controller loads the stored level
+// when it is first active.
 
 #include <functional>
 #include <memory>
@@ -10,23 +27,32 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/scene_refs.h"
 #include "platform/engine.h"
 
 namespace sb::app {
 
 /// What the headless runner and the tests reach in a built play scene.
 struct PlayScene {
-  // The controls of the screens, pressed as a player would.
+  // The controls of the screens, pressed as a player would: a control acts
+  // only while its screen is shown (the start screen's play, the in-game
+  // screen's hint, reset and skip, the end screen's next; the hint button
+  // only where the screen shows it). Without screens every control acts,
+  // except the hint in a Descent level, which has none.
   std::function<void()> play, hint, reset, skip, next;
-  /// Adds the game's part of the runner's state object.
+  /// Adds the game's part of the runner's state object (everything but
+  /// "time" and "frame").
   std::function<void(nlohmann::json& state)> writeState;
   /// Wins seen since the scene was built.
   std::function<int()> wins;
+  /// The managers and templates of the scene.
+  SceneRefs refs;
 };
 
 /// Builds the play scene into `engine`'s scene. Content that cannot be read
-/// (a missing or malformed scene.json, shader or level) gives nullopt and a
-/// message naming the file and place in *error.
+/// (a missing or malformed scene.json, a missing or wrong value in it, a
+/// shader that does not compile) gives nullopt and a message naming the
+/// file and the key in *error.
 std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* error);
 
 }  // namespace sb::app

@@ -74,7 +74,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
       if (!value(&out.dataDir) || out.dataDir.empty()) return fail("--data-dir needs a folder");
     } else if (a == "--level" && (isRun || isSolve)) {
       int n = 0;
-      if (!value(&v) || !ParseInt(v, &n)) return fail("--level needs an integer");
+      if (!value(&v) || !ParseInt(v, &n) || n < 1) return fail("--level needs a level number of 1 or more");
       out.level = n;
     } else if (a == "--all" && isSolve) {
       out.all = true;

@@ -15,6 +15,7 @@ struct CliArgs {
   enum class Command { Run, Solve, Levels };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
+  /// The level to start on (1 or more), written into the save file first.
   std::optional<int> level;
   bool all = false;
   int screenWidth = 1080;
@@ -24,6 +25,9 @@ struct CliArgs {
   bool untilWon = false;
   std::string stateFile;  // "-" for standard output
   std::string screenshotFile;
+  /// The content folder; empty: platform::AssetStore::DefaultRoot(). Not a
+  /// command-line option (tests point it at a folder of their own).
+  std::string contentDir;
 };
 
 /// Parses argv (without the program name). On failure returns nullopt with a

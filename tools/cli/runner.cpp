@@ -11,6 +11,7 @@
 
 #include "app/play_scene.h"
 #include "cli/script.h"
+#include "game/save_file.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
@@ -168,6 +169,31 @@ class ScriptPlayer {
   double dragStartTime_ = 0.0;
 };
 
+// `--level N`: level N goes into the save file before the game starts; the
+// other values are kept, and a missing file is made with the first-start
+// values. A save file that exists but cannot be read is refused (its values
+// cannot be kept).
+bool WriteStartLevel(const fs::path& dataDir, int level, std::string* error) {
+  const fs::path path = dataDir / std::string(game::kSaveFileName);
+  game::PlayerData data = game::PlayerData::FirstStart();
+  if (platform::FileExists(path)) {
+    std::string readError;
+    auto loaded = game::LoadSaveFile(path, &readError);
+    if (!loaded) {
+      *error = "--level: cannot keep the other saved values: " + readError;
+      return false;
+    }
+    data = *loaded;
+  }
+  data.level = level;
+  std::string writeError;
+  if (!game::WriteSaveFile(path, data, &writeError)) {
+    *error = "--level: " + writeError;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunGame(const CliArgs& args) {
@@ -190,6 +216,8 @@ int RunGame(const CliArgs& args) {
   if (ec) return BadInput("cannot create data folder '" + dataDir.string() + "': " + ec.message());
 
   std::string error;
+  if (args.level && !WriteStartLevel(dataDir, *args.level, &error)) return BadInput(error);
+
   auto gl = platform::HeadlessGl::Create(args.screenWidth, args.screenHeight, &error);
   if (!gl) {
     std::fprintf(stderr, "sandblobs-cli: headless GL: %s\n", error.c_str());
@@ -198,7 +226,7 @@ int RunGame(const CliArgs& args) {
   platform::EngineConfig config;
   config.screen = {args.screenWidth, args.screenHeight};
   config.dataDirectory = dataDir;
-  config.contentDirectory = platform::AssetStore::DefaultRoot();
+  config.contentDirectory = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
   platform::Engine engine(config);
   engine.AttachGpu();
   engine.gpu()->SetScreenFramebuffer(gl->framebuffer(), args.screenWidth, args.screenHeight);

@@ -1,0 +1,98 @@
+#pragma once
+// SceneRefs: the managers and template nodes of the play scene, handed from
+// one part of the scene builder to the next. BuildPlayScene fills the game's
+// part (progress, levels, terrain, physics, hints, goals, controller), then
+// hands the struct to the presentation's builder (presentation_parts.h),
+// which decorates the templates (blob and rigid renderers, obstacle
+// displays), builds the camera controller, the iris and the screens, and
+// fills in the three presentation fields at the end. BuildPlayScene then
+// wires those into the controller and the goals.
+
+#include <array>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "terrain/terrain_scene.h"
+
+namespace sb::game {
+class BlobCounter;
+class GameManager;
+class Game_Descent;
+class Game_Fit;
+class Game_Reach;
+class LevelManager;
+class Master;
+class PlayDataSP;
+class ScreenFlow;
+}  // namespace sb::game
+namespace sb::hints {
+class HintManager;
+class HintPlayer;
+}  // namespace sb::hints
+namespace sb::physics {
+class Blob;
+class PhysicsManager;
+class Rigid;
+}  // namespace sb::physics
+namespace sb::platform {
+class Camera;
+class Engine;
+class Node;
+}  // namespace sb::platform
+namespace sb::presentation {
+class CameraController;
+class Diaphragm;
+}  // namespace sb::presentation
+
+namespace sb::app {
+
+struct SceneRefs {
+  platform::Engine* engine = nullptr;
+  /// The parsed content/scene.json, and its file name for messages.
+  const nlohmann::json* sceneFile = nullptr;
+  std::string sceneFileName;
+
+  /// The node "Main Camera" (at (0, 0, -10)) and its camera.
+  platform::Node* cameraNode = nullptr;
+  platform::Camera* camera = nullptr;
+
+  game::PlayDataSP* playData = nullptr;
+  game::LevelManager* levelManager = nullptr;
+  /// "SDF_Manager", "SDF_ReadWrite" and "Terrain Quad".
+  terrain::TerrainScene terrain;
+
+  physics::PhysicsManager* physicsManager = nullptr;
+  /// Templates copied by the world population, by slot (see PhysicsManager):
+  /// blobs 0 Blue, 1 Pink, 2 Grey, 3 Orange, 4 FrozenBlue; rigids and
+  /// obstacle displays 0 box, 1 circle. Each blob template wants a BlobView
+  /// and each rigid template a RigidView on its node.
+  std::array<physics::Blob*, 5> blobTemplates{};
+  std::array<physics::Rigid*, 2> rigidTemplates{};
+  std::array<platform::Node*, 2> obstacleTemplates{};
+
+  hints::HintManager* hintManager = nullptr;
+  hints::HintPlayer* hintPlayer = nullptr;
+  /// The stroke template ("LR1", "LR2", "Dot", "Arrow").
+  platform::Node* strokeTemplate = nullptr;
+
+  game::Master* master = nullptr;
+  game::GameManager* gameManager = nullptr;
+  game::Game_Reach* reach = nullptr;
+  game::Game_Fit* fit = nullptr;
+  game::Game_Descent* descent = nullptr;
+  /// The Descent counter and its node (built switched off; the screens show
+  /// and hide it: ScreenFlow::ShowBlobCounter / HideBlobCounter).
+  game::BlobCounter* blobCounter = nullptr;
+  platform::Node* blobCounterGO = nullptr;
+  /// The Fit zones' outline template.
+  platform::Node* zoneLineTemplate = nullptr;
+
+  // Filled in by the presentation's builder; null where it builds none (the
+  // game then skips the calls).
+  presentation::CameraController* cameraController = nullptr;
+  presentation::Diaphragm* diaphragm = nullptr;
+  game::ScreenFlow* uiManager = nullptr;
+};
+
+}  // namespace sb::app

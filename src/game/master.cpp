@@ -1,0 +1,129 @@
+#include "game/master.h"
+
+#include <cassert>
+#include <limits>
+
+#include "game/game_manager.h"
+#include "game/level/level_manager.h"
+#include "game/level_text.h"
+#include "game/play_data.h"
+#include "game/screen_flow.h"
+#include "hints/hint_manager.h"
+#include "physics/physics_manager.h"
+#include "platform/engine.h"
+#include "platform/scene/scene.h"
+#include "presentation/camera_controller.h"
+#include "terrain/sdf_manager.h"
+
+namespace sb::game {
+namespace {
+
+platform::Analytics& Reports() { return platform::Engine::Current().analytics(); }
+
+}  // namespace
+
+void Master::Awake() { platform::ClaimSingleton(instance, this); }
+
+void Master::OnDestroy() { platform::ReleaseSingleton(instance, this); }
+
+void Master::Start() {
+  if (instance == this) SetLevel();
+}
+
+int32_t Master::StoredLevel() const {
+  assert(PlayDataSP::control != nullptr && "the game controller needs the progress store");
+  return PlayDataSP::control != nullptr ? PlayDataSP::control->level : 0;
+}
+
+void Master::AdvanceLevel() {
+  PlayDataSP* store = PlayDataSP::control;
+  if (store == nullptr) return;
+  if (store->level < std::numeric_limits<int32_t>::max()) store->level += 1;
+  store->Save();
+}
+
+void Master::ReportGameFinished() {
+  const int32_t level = StoredLevel();
+  Reports().GameFinished(true, static_cast<float>(level), LevelText(level));
+}
+
+void Master::SetLevel() {
+  // 1. A record that cannot be loaded ends the game here with its message.
+  levelLoaded = StoredLevel();
+  assert(levelManager != nullptr && "the game controller needs the level manager");
+  if (levelManager != nullptr) levelManager->LoadOrStop(levelLoaded);
+  // 2.
+  if (uiManager != nullptr) uiManager->SetScreenIn();
+  // 3.
+  ResetAll();
+}
+
+void Master::ResetAll() {
+  if (cameraController != nullptr) cameraController->Reset();
+  if (sdfManager != nullptr) sdfManager->Reset();
+  if (physicsManager != nullptr) physicsManager->Reset();
+  if (hintManager != nullptr) hintManager->Reset();
+  if (cameraController != nullptr) cameraController->SetTarget();
+  if (gameManager != nullptr) gameManager->SetGame();
+}
+
+void Master::Play() {
+  if (sdfManager != nullptr) sdfManager->diggingOn = true;
+  if (uiManager != nullptr) uiManager->SetScreenInGame();
+  Reports().GameStarted(LevelText(StoredLevel()));
+}
+
+void Master::Win() {
+  ++nbWins;
+  ReportGameFinished();
+  AdvanceLevel();
+  if (sdfManager != nullptr) sdfManager->diggingOn = false;
+  hintTaken = false;
+  if (uiManager != nullptr) uiManager->SetScreenOutPart1();
+}
+
+void Master::Next() {
+  if (uiManager != nullptr) uiManager->SetScreenOutPart2();
+  StartRoutine(platform::Routine().WaitSeconds(0.25f).Then([this] { SetLevel(); }));
+}
+
+void Master::Reset() {
+  Reports().DesignEvent("reset:level" + LevelText(StoredLevel()) + ":selected");
+  ResetAll();
+  if (sdfManager != nullptr) sdfManager->diggingOn = true;
+}
+
+void Master::ResetBlobs() {
+  if (physicsManager != nullptr) physicsManager->Reset();
+  if (gameManager != nullptr) gameManager->SetGame();
+}
+
+void Master::Skip() {
+  Reports().DesignEvent("skip:level" + LevelText(StoredLevel()) + ":selected");
+  ReportGameFinished();
+  AdvanceLevel();
+  if (sdfManager != nullptr) sdfManager->diggingOn = false;
+  hintTaken = false;
+  SetLevel();
+}
+
+void Master::Hint() {
+  if (!hintTaken) {
+    Reports().DesignEvent("hint:level" + LevelText(StoredLevel()) + ":selected");
+    if (PlayDataSP* store = PlayDataSP::control; store != nullptr && store->nbHint > 0) {
+      store->nbHint -= 1;
+      store->Save();
+    }
+    hintTaken = true;
+    if (uiManager != nullptr) uiManager->TakeHint();
+  }
+  SetHint();
+}
+
+void Master::SetHint() {
+  ResetAll();
+  if (hintManager != nullptr) hintManager->StartHint();
+  if (sdfManager != nullptr) sdfManager->diggingOn = false;
+}
+
+}  // namespace sb::game

@@ -1,0 +1,109 @@
+#pragma once
+// Master: the game controller of the play scene. It runs one level attempt
+// after another:
+//
+//   SetLevel   load the record of the stored level number (a level that
+//              cannot be loaded stops the game with its message), show the
+//              start screen, ResetAll
+//   ResetAll   camera reset, terrain reset, world reset (bodies rebuilt,
+//              simulation on), hint reset, camera target, goal switch, in
+//              this order: the world reads the quad the terrain placed, the
+//              camera and the goals read the new blob list
+//   Play       digging on, in-game screen, "game started"
+//   Win        "game finished", level + 1 saved, digging off, end sequence
+//   Next       the iris closes; 0.25 s of game time later SetLevel
+//   Reset      "reset:level<text>:selected", ResetAll, digging on
+//   Skip       "skip:level<text>:selected", "game finished", level + 1
+//              saved, digging off, SetLevel (no end screen)
+//   Hint       first press in a level: "hint:level<text>:selected", one free
+//              hint spent if any is left (granted all the same otherwise),
+//              the button's tick; every press: SetHint
+//   SetHint    ResetAll, the hint playback, digging off
+//
+// Reports read the stored level before any increment (skipping level 12
+// sends "skip:level00012:selected"). hintTaken is set by the first Hint of a
+// level and cleared by Win and Skip only. The only deferred step is the
+// 0.25 s wait of Next, a routine on the controller's own node, which is
+// never switched off.
+//
+// References to the presentation (camera controller, screens) may be null
+// (tests, or a scene built without them): their calls are then skipped.
+
+#include <cstdint>
+
+#include "platform/scene/component.h"
+
+namespace sb::hints {
+class HintManager;
+}
+namespace sb::physics {
+class PhysicsManager;
+}
+namespace sb::presentation {
+class CameraController;
+}
+namespace sb::terrain {
+class SDF_Manager;
+}
+
+namespace sb::game {
+
+class GameManager;
+class LevelManager;
+class ScreenFlow;
+
+class Master : public platform::ComponentOf<Master> {
+ public:
+  /// The one live controller.
+  inline static Master* instance = nullptr;
+
+  // Authored links to the other managers of the scene.
+  GameManager* gameManager = nullptr;
+  LevelManager* levelManager = nullptr;
+  presentation::CameraController* cameraController = nullptr;
+  terrain::SDF_Manager* sdfManager = nullptr;
+  physics::PhysicsManager* physicsManager = nullptr;
+  ScreenFlow* uiManager = nullptr;
+  hints::HintManager* hintManager = nullptr;
+  /// A hint was already granted in the current level.
+  bool hintTaken = false;
+
+  // For the runner's state and the tests; no step of the game reads them.
+  /// The level number SetLevel loaded last (0 before the first).
+  int32_t levelLoaded = 0;
+  /// Wins since creation.
+  int32_t nbWins = 0;
+
+  /// The single-controller rule.
+  void Awake() override;
+  void OnDestroy() override;
+  /// When first active: SetLevel.
+  void Start() override;
+
+  void SetLevel();
+  void ResetAll();
+  /// Control of the start screen.
+  void Play();
+  /// Called through GameManager::Victory.
+  void Win();
+  /// Control of the end screen.
+  void Next();
+  /// Control of the in-game screen.
+  void Reset();
+  /// Rebuilds the bodies and restarts the goal; nothing else changes.
+  void ResetBlobs();
+  /// Control of the in-game screen.
+  void Skip();
+  /// Control of the in-game screen.
+  void Hint();
+  void SetHint();
+
+ private:
+  /// The stored level number (0 without a progress store).
+  int32_t StoredLevel() const;
+  /// Stored level + 1, saved.
+  void AdvanceLevel();
+  void ReportGameFinished();
+};
+
+}  // namespace sb::game
