@@ -12,6 +12,7 @@
 #include "physics/rigid.h"
 #include "physics/tuning.h"
 #include "support/gl_fixture.h"
+#include "terrain/sdf_read_write.h"
 
 namespace sb::physics {
 namespace {
@@ -131,6 +132,10 @@ TEST(Tuning, TemplatesCarryTheirValuesIntoCopies) {
   auto tuning = LoadPhysicsTuning(kSceneFile, &error);
   ASSERT_TRUE(tuning.has_value()) << error;
   test::TestEngine engine;
+  // Bodies look up the terrain store when they wake, as in the play scene.
+  platform::Node* storeNode = engine->scene().CreateRoot("SDF_ReadWrite");
+  storeNode->SetActive(false);
+  storeNode->AddComponent<terrain::SDF_ReadWrite>();
   Blob* tmpl = CreateBlobTemplate(engine->scene(), "Blob FrozenBlue", tuning->blobTemplates[4]);
   Rigid* circle = CreateRigidTemplate(engine->scene(), "Rigid Circle", tuning->rigidTemplates[1]);
   EXPECT_TRUE(engine->scene().IsTemplate(&tmpl->node()));
