@@ -1,8 +1,9 @@
 // The iris over the level at a victory. _DiaphragmTex holds the distance
 // field of the holes (the terrain's texel encoding, decoded with _range:
 // negative inside a hole, saturating at +_range far from every hole), laid
-// over the quad _quadOriginScale (lower-left corner, size; outside it the
-// field counts as far from every hole). The iris covers every point whose
+// over the iris quad: the node's unit square, local -0.5..0.5. The mesh
+// reaches well beyond that square so that the iris covers any screen; out
+// there the field counts as far from every hole. The iris covers every point whose
 // distance is above _distance, in _Color, with a glowing ring of _RimColor
 // along its edge; the edge is antialiased over one pixel. So a _distance at
 // or above _range leaves the level open and one below the holes' depth
@@ -12,17 +13,19 @@ in vec3 a_position;
 uniform mat4 _ObjectToWorld;
 uniform mat4 _ViewProj;
 out vec2 v_world;
+out vec2 v_uv;
 void main() {
   vec4 world = _ObjectToWorld * vec4(a_position, 1.0);
   v_world = world.xy;
+  v_uv = a_position.xy + 0.5;
   gl_Position = _ViewProj * world;
 }
 #endif
 
 #ifdef FRAGMENT
 in vec2 v_world;
+in vec2 v_uv;
 uniform highp sampler2D _DiaphragmTex;
-uniform vec4 _quadOriginScale;
 uniform float _range;
 uniform float _distance;
 uniform vec4 _Color;
@@ -46,8 +49,7 @@ float Field(vec2 uv) {
 }
 
 void main() {
-  vec2 uv = (v_world - _quadOriginScale.xy) / max(_quadOriginScale.zw, vec2(1e-4));
-  float d = Field(uv);
+  float d = Field(v_uv);
   float aa = max(length(fwidth(v_world)), 1e-4);
   float over = d - _distance;
   float cover = clamp(over / aa + 0.5, 0.0, 1.0);

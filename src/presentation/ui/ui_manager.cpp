@@ -13,7 +13,7 @@ void SetActive(platform::Node* n, bool on) {
   if (n != nullptr && !n->destroyed()) n->SetActive(on);
 }
 
-bool ActiveSelf(const platform::Node* n) { return n != nullptr && n->activeSelf(); }
+bool Shown(const platform::Node* n) { return n != nullptr && platform::IsShownOnCanvas(*n); }
 
 }  // namespace
 
@@ -67,9 +67,9 @@ game::ScreenFlow::HintButtonState UIManager::HintButton() const {
   const platform::Node* button = screenInGame->hintButton;
   s.visible = button != nullptr && platform::IsShownOnCanvas(*button);
   const platform::UiText* count = screenInGame->hintNbTxt;
-  if (count != nullptr && ActiveSelf(&count->node())) s.count = count->text;
-  s.videoIcon = ActiveSelf(screenInGame->hintVideoIcon);
-  s.tickIcon = ActiveSelf(screenInGame->hintTickIcon);
+  if (count != nullptr && Shown(&count->node())) s.count = count->text;
+  s.videoIcon = Shown(screenInGame->hintVideoIcon);
+  s.tickIcon = Shown(screenInGame->hintTickIcon);
   return s;
 }
 

@@ -1,0 +1,65 @@
+#include "app/presentation_scene.h"
+
+#include "game/game_fit.h"
+#include "game/master.h"
+#include "physics/physics_manager.h"
+#include "presentation/ui/ui_manager.h"
+
+namespace sb::app {
+
+std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::string* error) {
+  if (refs.engine == nullptr || refs.sceneFile == nullptr) {
+    if (error != nullptr) *error = "presentation: the play scene has no engine or scene file yet";
+    return std::nullopt;
+  }
+  platform::Engine& engine = *refs.engine;
+  auto config = presentation::ParsePresentationConfig(*refs.sceneFile, refs.sceneFileName, error);
+  if (!config) return std::nullopt;
+
+  presentation::WorldParts parts;
+  parts.blobTemplates = refs.blobTemplates;
+  parts.rigidTemplates = refs.rigidTemplates;
+  parts.obstacleTemplates = refs.obstacleTemplates;
+  parts.strokeTemplate = refs.strokeTemplate;
+  parts.zoneLineTemplate = refs.zoneLineTemplate;
+  parts.zoneMats = refs.fit != nullptr ? &refs.fit->lRMats : nullptr;
+  parts.blobCounterNode = refs.blobCounterGO;
+  parts.cameraNode = refs.cameraNode;
+  auto world = presentation::BuildWorldLooks(engine, *config, parts, error);
+  if (!world) return std::nullopt;
+  // New obstacle templates (none were given) go to the world.
+  for (size_t k = 0; k < 2; ++k) {
+    if (refs.obstacleTemplates[k] == nullptr && refs.physicsManager != nullptr) {
+      refs.physicsManager->obstacleTemplate[k] = parts.obstacleTemplates[k];
+    }
+    refs.obstacleTemplates[k] = parts.obstacleTemplates[k];
+  }
+
+  // Each control calls one operation of the controller.
+  game::Master* master = refs.master;
+  auto op = [master](void (game::Master::*f)()) -> std::function<void()> {
+    return [master, f] {
+      if (master != nullptr) (master->*f)();
+    };
+  };
+  presentation::ui::ScreenControls controls;
+  controls.play = op(&game::Master::Play);
+  controls.hint = op(&game::Master::Hint);
+  controls.reset = op(&game::Master::Reset);
+  controls.skip = op(&game::Master::Skip);
+  controls.next = op(&game::Master::Next);
+  presentation::ui::Screens screens =
+      presentation::ui::BuildScreens(engine, config->screens, controls, world->diaphragm, refs.blobCounterGO);
+
+  refs.cameraController = world->cameraController;
+  refs.diaphragm = world->diaphragm;
+  refs.uiManager = screens.uiManager;
+
+  PresentationScene out;
+  out.config = *config;
+  out.world = *world;
+  out.screens = screens;
+  return out;
+}
+
+}  // namespace sb::app

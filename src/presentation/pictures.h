@@ -1,0 +1,39 @@
+#pragma once
+// The game's pictures, painted from shapes (no image files): the blobs'
+// eyes, the hint stroke's dot and arrow, the counter's plaque and the
+// interface icons. Every picture is white or light where the component's
+// tint should show, so one picture serves every colour; sizes are pixels of
+// a square picture unless said otherwise (256 keeps icons sharp on a
+// 4K-tall window, since buttons stay below 256 pixels there).
+
+#include "platform/render/shape_image.h"
+
+namespace sb::presentation::pictures {
+
+/// An open eye: white with a dark outline, a dark pupil looking slightly
+/// down and a glint.
+platform::ShapeImage Eye(int size = 128);
+/// A happy eye: a thick arc bowed upward, white (tinted by the renderer).
+platform::ShapeImage HappyEye(int size = 128);
+/// The stroke's start: a white disc in a dark ring.
+platform::ShapeImage StrokeDot(int size = 128);
+/// The stroke's end: a white arrow head pointing up (+y) with a dark edge.
+platform::ShapeImage StrokeArrow(int size = 128);
+/// A circular arrow (restart).
+platform::ShapeImage RestartIcon(int size = 256);
+/// Two triangles and a bar (skip to the next level).
+platform::ShapeImage SkipIcon(int size = 256);
+/// A light bulb (hint).
+platform::ShapeImage BulbIcon(int size = 256);
+/// A film camera (a hint for a video, when no free hint is left).
+platform::ShapeImage VideoIcon(int size = 256);
+/// A tick (the hint is taken).
+platform::ShapeImage TickIcon(int size = 256);
+/// A finger's tap: a disc with two ripples.
+platform::ShapeImage TapIcon(int size = 256);
+/// A five-pointed star.
+platform::ShapeImage StarIcon(int size = 256);
+/// A right-pointing arrow (continue).
+platform::ShapeImage ContinueIcon(int size = 256);
+
+}  // namespace sb::presentation::pictures

@@ -1,0 +1,233 @@
+#include "presentation/ui/screens_builder.h"
+
+#include <memory>
+#include <utility>
+
+#include "platform/render/sprite_renderer.h"
+#include "platform/scene/node.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/animator.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_element.h"
+#include "platform/ui/ui_graphic.h"
+#include "presentation/pictures.h"
+#include "presentation/ui/screen_in.h"
+#include "presentation/ui/screen_in_game.h"
+#include "presentation/ui/screen_out.h"
+#include "presentation/ui/top_block_mover.h"
+#include "presentation/ui/ui_manager.h"
+
+namespace sb::presentation::ui {
+namespace {
+
+using platform::Anchor;
+using platform::Node;
+
+class Layout {
+ public:
+  Layout(platform::Engine& engine, const ScreensLook& look) : engine_(engine), look_(look) {}
+
+  Node* Element(Node* parent, const char* name, Anchor anchor, vec2 pos, vec2 size, vec2 pivot = vec2(0.5f)) {
+    Node* n = parent->CreateChild(name);
+    auto* el = n->AddComponent<platform::UiElement>();
+    el->anchor = anchor;
+    el->anchoredPosition = pos;
+    el->size = size;
+    el->pivot = pivot;
+    return n;
+  }
+  Node* Fill(Node* parent, const char* name, vec2 margin = vec2(0.0f)) {
+    return Element(parent, name, Anchor::Stretch, vec2(0.0f), -2.0f * margin);
+  }
+
+  platform::UiImage* Image(Node* n, vec4 color, float radius, std::shared_ptr<platform::Sprite> sprite = nullptr) {
+    auto* img = n->AddComponent<platform::UiImage>();
+    img->color = color;
+    img->cornerRadius = radius;
+    img->sprite = std::move(sprite);
+    img->preserveAspect = img->sprite != nullptr;
+    return img;
+  }
+
+  platform::UiText* Text(Node* n, const std::string& text, float size, vec4 color) {
+    auto* t = n->AddComponent<platform::UiText>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = color;
+    return t;
+  }
+
+  std::shared_ptr<platform::Sprite> Picture(const platform::ShapeImage& img, const char* name) const {
+    return engine_.gpu() != nullptr ? platform::Sprite::FromTexture(img.ToTexture(), name) : nullptr;
+  }
+
+  platform::Animator* Bump(Node* n) {
+    auto* a = n->AddComponent<platform::Animator>();
+    a->clips.push_back(platform::AnimationClip::Pulse("bump"));
+    return a;
+  }
+
+  /// A square button with an icon; returns the button.
+  platform::UiButton* IconButton(Node* parent, const char* name, Anchor anchor, vec2 pos,
+                                 std::shared_ptr<platform::Sprite> icon, Node** node) {
+    Node* n = Element(parent, name, anchor, pos, vec2(150.0f));
+    Image(n, look_.buttonColor, 44.0f);
+    auto* button = n->AddComponent<platform::UiButton>();
+    Image(Fill(n, "Icon", vec2(30.0f)), look_.iconColor, 0.0f, std::move(icon));
+    *node = n;
+    return button;
+  }
+
+ private:
+  platform::Engine& engine_;
+  const ScreensLook& look_;
+};
+
+/// Calls `op` if it is bound.
+std::function<void()> Call(std::function<void()> op) {
+  return [op = std::move(op)] {
+    if (op) op();
+  };
+}
+
+}  // namespace
+
+Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const ScreenControls& controls,
+                     Diaphragm* diaphragm, Node* blobCounterNode) {
+  platform::Scene& scene = engine.scene();
+  Layout l(engine, look);
+  Screens out;
+
+  Node* canvasNode = scene.CreateRoot("Canvas");
+  canvasNode->AddComponent<platform::Canvas>();
+  out.canvas = canvasNode;
+  const vec4 caption(look.textColor.r, look.textColor.g, look.textColor.b, look.textColor.a * 0.8f);
+
+  // Start screen.
+  Node* in = l.Fill(canvasNode, "ScreenIn");
+  in->SetActive(false);
+  {
+    Node* area = l.Fill(in, "PlayArea");
+    out.playButton = area->AddComponent<platform::UiButton>();
+    out.playButton->onClick = Call(controls.play);
+
+    Node* block = l.Element(in, "LevelBlock", Anchor::Top, vec2(0.0f, -95.0f), vec2(520.0f, 300.0f), vec2(0.5f, 1.0f));
+    block->AddComponent<TopBlockMover>();
+    l.Image(block, look.panelColor, 70.0f);
+    l.Text(l.Element(block, "Caption", Anchor::Top, vec2(0.0f, -62.0f), vec2(480.0f, 80.0f)), look.levelCaption, 58.0f,
+           caption);
+    platform::UiText* number =
+        l.Text(l.Element(block, "Number", Anchor::Center, vec2(0.0f, -32.0f), vec2(480.0f, 190.0f)), "", 170.0f,
+               look.textColor);
+
+    Node* invite = l.Element(in, "Invite", Anchor::Bottom, vec2(0.0f, 330.0f), vec2(780.0f, 190.0f));
+    l.Image(invite, look.panelColor, 95.0f);
+    platform::Animator* inviteAnim = invite->AddComponent<platform::Animator>();
+    inviteAnim->clips.push_back(platform::AnimationClip::Pulse("bump", 1.08f, 0.5f));
+    l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(140.0f)), look.textColor, 0.0f,
+            l.Picture(pictures::TapIcon(), "tap"));
+    l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
+           look.textColor);
+
+    auto* screen = in->AddComponent<ScreenIn>();
+    screen->levelNbTxt = number;
+    screen->inviteAnim = inviteAnim;
+    out.screenIn = screen;
+  }
+
+  // In-game screen.
+  Node* inGame = l.Fill(canvasNode, "ScreenInGame");
+  inGame->SetActive(false);
+  auto* game = inGame->AddComponent<ScreenInGame>();
+  game->levelPrefix = look.levelPrefix;
+  out.screenInGame = game;
+  {
+    Node* top = l.Element(inGame, "TopBlock", Anchor::Top, vec2(0.0f, -95.0f), vec2(1040.0f, 170.0f));
+    top->AddComponent<TopBlockMover>();
+
+    Node* levelPill = l.Element(top, "Level", Anchor::Center, vec2(-85.0f, 0.0f), vec2(400.0f, 110.0f));
+    l.Image(levelPill, look.panelColor, 55.0f);
+    game->levelTxt = l.Text(l.Fill(levelPill, "Text"), "", 60.0f, look.textColor);
+
+    Node* restart = nullptr;
+    Node* hint = nullptr;
+    Node* skip = nullptr;
+    out.restartButton = l.IconButton(top, "Restart", Anchor::Left, vec2(85.0f, 0.0f),
+                                     l.Picture(pictures::RestartIcon(), "restart"), &restart);
+    out.hintButton =
+        l.IconButton(top, "Hint", Anchor::Right, vec2(-255.0f, 0.0f), l.Picture(pictures::BulbIcon(), "hint"), &hint);
+    out.skipButton =
+        l.IconButton(top, "Skip", Anchor::Right, vec2(-85.0f, 0.0f), l.Picture(pictures::SkipIcon(), "skip"), &skip);
+    out.restartButton->onClick = Call(controls.reset);
+    out.hintButton->onClick = Call(controls.hint);
+    out.skipButton->onClick = Call(controls.skip);
+    int index = 0;
+    for (auto [node, button] :
+         {std::pair{restart, out.restartButton}, std::pair{hint, out.hintButton}, std::pair{skip, out.skipButton}}) {
+      game->anim.push_back(l.Bump(node));
+      button->onPress = [game, index] { game->ButtonBump(index); };
+      ++index;
+    }
+
+    // The hint button's badge: the count, the video icon or the tick.
+    Node* badge = l.Element(hint, "Badge", Anchor::TopRight, vec2(-6.0f, -6.0f), vec2(78.0f));
+    Node* count = l.Fill(badge, "Count");
+    l.Image(count, look.badgeColor, 39.0f);
+    game->hintNbTxt = l.Text(count, "", 50.0f, vec4(1.0f));
+    Node* video = l.Fill(badge, "Video");
+    l.Image(video, look.badgeColor, 39.0f);
+    l.Image(l.Fill(video, "Icon", vec2(16.0f)), vec4(1.0f), 0.0f, l.Picture(pictures::VideoIcon(), "video"));
+    Node* tick = l.Fill(badge, "Tick");
+    l.Image(tick, look.tickColor, 39.0f);
+    l.Image(l.Fill(tick, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f, l.Picture(pictures::TickIcon(), "tick"));
+    for (Node* n : {count, video, tick}) n->SetActive(false);
+    game->hintButton = hint;
+    game->hintVideoIcon = video;
+    game->hintTickIcon = tick;
+  }
+
+  // End screen.
+  Node* end = l.Fill(canvasNode, "ScreenOut");
+  end->SetActive(false);
+  {
+    Node* area = l.Fill(end, "PanelTouch");
+    out.endTouchArea = area->AddComponent<platform::UiButton>();
+    out.endTouchArea->onClick = Call(controls.next);
+
+    Node* title = l.Element(end, "Title", Anchor::Center, vec2(0.0f, 300.0f), vec2(960.0f, 400.0f));
+    l.Image(title, look.panelColor, 80.0f);
+    l.Image(l.Element(title, "Star", Anchor::Top, vec2(0.0f, -120.0f), vec2(180.0f)), vec4(1.0f, 0.82f, 0.26f, 1.0f),
+            0.0f, l.Picture(pictures::StarIcon(), "star"));
+    l.Text(l.Element(title, "Text", Anchor::Bottom, vec2(0.0f, 105.0f), vec2(920.0f, 140.0f)), look.endTitle, 96.0f,
+           look.textColor);
+
+    Node* cont = l.Element(end, "Continue", Anchor::Center, vec2(0.0f, -180.0f), vec2(600.0f, 170.0f));
+    l.Image(cont, look.buttonColor, 85.0f);
+    platform::Animator* contAnim = l.Bump(cont);
+    out.continueButton = cont->AddComponent<platform::UiButton>();
+    out.continueButton->onPress = [contAnim] { contAnim->SetTrigger("bump"); };
+    out.continueButton->onClick = Call(controls.next);
+    l.Text(l.Element(cont, "Text", Anchor::Center, vec2(-45.0f, 0.0f), vec2(420.0f, 120.0f)), look.continueText, 70.0f,
+           look.iconColor);
+    l.Image(l.Element(cont, "Icon", Anchor::Right, vec2(-85.0f, 0.0f), vec2(90.0f)), look.iconColor, 0.0f,
+            l.Picture(pictures::ContinueIcon(), "continue"));
+
+    auto* screen = end->AddComponent<ScreenOut>();
+    screen->panelTouchGO = area;
+    screen->continueGO = cont;
+    out.screenOut = screen;
+  }
+
+  auto* manager = scene.CreateRoot("UIManager")->AddComponent<UIManager>();
+  manager->screenInGO = in;
+  manager->screenInGameGO = inGame;
+  manager->screenOutGO = end;
+  manager->screenInGame = game;
+  manager->diaphragm = diaphragm;
+  manager->blobCounterGO = blobCounterNode;
+  out.uiManager = manager;
+  return out;
+}
+
+}  // namespace sb::presentation::ui

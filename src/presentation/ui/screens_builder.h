@@ -1,0 +1,64 @@
+#pragma once
+// The interface of the play scene, built as authored content: one canvas
+// (1080 x 1920 reference, portrait) with the three screens and the
+// interface manager that switches them.
+//
+//   start screen   a tap anywhere plays; the level block at the top (the
+//                  caption and the level number) and the invitation to tap
+//   in-game screen the top block: restart, the level's name, hint (with its
+//                  badge: the count, the video icon or the tick) and skip
+//   end screen     a tap anywhere or the continue button goes on; the title
+//                  with its star
+// Every button bumps when pressed and runs its control on release over it;
+// a finger that lands on a control is the interface's and never digs.
+// Icons are pictures painted at 256 pixels, text is drawn from the font's
+// distance atlas: both stay sharp at every window size.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+#include "presentation/presentation_config.h"
+
+namespace sb::platform {
+class Node;
+class UiButton;
+}  // namespace sb::platform
+namespace sb::presentation {
+class Diaphragm;
+}
+
+namespace sb::presentation::ui {
+
+class UIManager;
+class ScreenIn;
+class ScreenInGame;
+class ScreenOut;
+
+/// What each control calls: the game controller's operations.
+struct ScreenControls {
+  std::function<void()> play, hint, reset, skip, next;
+};
+
+struct Screens {
+  UIManager* uiManager = nullptr;
+  platform::Node* canvas = nullptr;
+  ScreenIn* screenIn = nullptr;
+  ScreenInGame* screenInGame = nullptr;
+  ScreenOut* screenOut = nullptr;
+  // The controls, for tests and tools that press them.
+  platform::UiButton* playButton = nullptr;
+  platform::UiButton* restartButton = nullptr;
+  platform::UiButton* hintButton = nullptr;
+  platform::UiButton* skipButton = nullptr;
+  platform::UiButton* continueButton = nullptr;
+  platform::UiButton* endTouchArea = nullptr;
+};
+
+/// Builds the canvas, the screens (all hidden) and the interface manager.
+/// `diaphragm` and `blobCounterNode` are the world's iris and counter.
+Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const ScreenControls& controls,
+                     Diaphragm* diaphragm, platform::Node* blobCounterNode);
+
+}  // namespace sb::presentation::ui
