@@ -270,7 +270,10 @@ void WriteState(const SceneRefs& refs, json& state) {
   state["levelName"] = index >= 0 ? json(refs.levelManager->levelName[static_cast<size_t>(index)]) : json(nullptr);
   const auto& data = game::LevelManager::data;
   state["gameType"] = data ? json(std::string(ToString(data->gameType))) : json(nullptr);
-  state["screen"] = refs.uiManager ? refs.uiManager->CurrentScreen() : std::string("none");
+  // The links as the controller and the goals hold them now.
+  const game::ScreenFlow* flow = refs.master->uiManager;
+  const presentation::Diaphragm* iris = refs.reach->diaphragm;
+  state["screen"] = flow ? flow->CurrentScreen() : std::string("none");
   state["wins"] = refs.master->nbWins;
   state["diggingOn"] = refs.terrain.manager->diggingOn;
   state["simulate"] = refs.physicsManager->simulate;
@@ -283,13 +286,13 @@ void WriteState(const SceneRefs& refs, json& state) {
   } else {
     state["camera"] = {{"position", nullptr}, {"fov", nullptr}};
   }
-  if (refs.diaphragm != nullptr) {
-    state["iris"] = {{"visible", refs.diaphragm->Visible()}, {"distance", refs.diaphragm->Distance()}};
+  if (iris != nullptr) {
+    state["iris"] = {{"visible", iris->Visible()}, {"distance", iris->Distance()}};
   } else {
     state["iris"] = {{"visible", false}, {"distance", nullptr}};
   }
   game::ScreenFlow::HintButtonState button;
-  if (refs.uiManager != nullptr) button = refs.uiManager->HintButton();
+  if (flow != nullptr) button = flow->HintButton();
   state["hintButton"] = {{"visible", button.visible},
                          {"count", button.count ? json(*button.count) : json(nullptr)},
                          {"videoIcon", button.videoIcon},
@@ -322,15 +325,18 @@ PlayScene MakeControls(const SceneRefs& refs) {
   PlayScene out;
   out.refs = refs;
   game::Master* master = refs.master;
-  game::ScreenFlow* flow = refs.uiManager;
-  // A control acts only while its screen shows it (see play_scene.h).
-  auto shown = [flow](const char* screen) { return flow == nullptr || flow->CurrentScreen() == screen; };
+  // A control acts only while its screen shows it (see play_scene.h); the
+  // screens are the ones the controller is linked to at the time.
+  auto shown = [master](const char* screen) {
+    return master->uiManager == nullptr || master->uiManager->CurrentScreen() == screen;
+  };
   out.play = [=] {
     if (shown("start")) master->Play();
   };
   out.hint = [=] {
     if (!shown("ingame")) return;
     const auto& data = game::LevelManager::data;
+    const game::ScreenFlow* flow = master->uiManager;
     const bool offered =
         flow != nullptr ? flow->HintButton().visible : data != nullptr && data->gameType != GameType::Descent;
     if (offered) master->Hint();

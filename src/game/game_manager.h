@@ -27,8 +27,9 @@ class GameManager : public platform::ComponentOf<GameManager> {
 
   /// Takes the current level's type and enables its goal alone.
   void SetGame();
-  /// Called by a goal when its level is won: Master::Win.
-  void Victory();
+  /// Called by a goal when its level is won: Master::Win. (Virtual so that
+  /// a stand-in can record the victories of a goal on its own.)
+  virtual void Victory();
 };
 
 }  // namespace sb::game
