@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "physics/blob.h"
 #include "physics/rigid.h"
@@ -21,11 +24,31 @@ struct TuningError {
   std::string problem;
 };
 
+// True when `v` nests arrays or objects deeper than `limit` levels (walked
+// without recursion: a file can nest deeper than the stack allows).
+bool NestedDeeperThan(const json& v, int limit) {
+  std::vector<std::pair<const json*, int>> stack{{&v, 0}};
+  while (!stack.empty()) {
+    auto [value, depth] = stack.back();
+    stack.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth >= limit) return true;
+    for (const json& child : *value) stack.push_back({&child, depth + 1});
+  }
+  return false;
+}
+
 std::string Describe(const json& v) {
+  // Writing a value out recurses once per level of nesting.
+  if (NestedDeeperThan(v, 8)) return v.is_array() ? "an array nested too deep" : "an object nested too deep";
   std::string s = v.dump();
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
 }
+
+// Finite and within the range of a float (a larger number would read as
+// infinity).
+bool FloatRange(double x) { return std::isfinite(x) && std::abs(x) <= std::numeric_limits<float>::max(); }
 
 // One object of the file with its key path; fields are read by name and
 // every read key is remembered so that leftovers can be refused.
@@ -49,17 +72,22 @@ class ObjectReader {
     std::ostringstream range;
     range << "[" << lo << ", " << hi << (hiOpen ? ")" : "]");
     if (!v.is_number()) throw TuningError{Path(key), "expected a number in " + range.str() + ", found " + Describe(v)};
+    // The range holds for the float that is kept (0.99999999999 would
+    // round to 1).
     const double x = v.get<double>();
-    const bool inRange = std::isfinite(x) && x >= lo && (hiOpen ? x < hi : x <= hi);
+    const float f = FloatRange(x) ? static_cast<float>(x) : std::numeric_limits<float>::infinity();
+    const bool inRange = std::isfinite(f) && f >= lo && (hiOpen ? f < hi : f <= hi);
     if (!inRange) throw TuningError{Path(key), "expected a number in " + range.str() + ", found " + Describe(v)};
-    return static_cast<float>(x);
+    return f;
   }
   float Positive(std::string_view key) {
     const json& v = Get(key);
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0.0) {
+    // Positive and finite once it is a float: not beyond the float range,
+    // not so small that it becomes 0.
+    if (!v.is_number() || !FloatRange(v.get<double>()) || !(static_cast<float>(v.get<double>()) > 0.0f)) {
       throw TuningError{Path(key), "expected a positive number, found " + Describe(v)};
     }
-    return v.get<float>();
+    return static_cast<float>(v.get<double>());
   }
   int32_t Integer(std::string_view key, int32_t lo, int32_t hi) {
     const json& v = Get(key);
@@ -76,9 +104,9 @@ class ObjectReader {
   }
   static vec2 Vector(const json& v, const std::string& path) {
     const bool ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
-                    std::isfinite(v[0].get<double>()) && std::isfinite(v[1].get<double>());
+                    FloatRange(v[0].get<double>()) && FloatRange(v[1].get<double>());
     if (!ok) throw TuningError{path, "expected [x, y] with two numbers, found " + Describe(v)};
-    return vec2(v[0].get<float>(), v[1].get<float>());
+    return vec2(static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>()));
   }
   vec2 Vector(std::string_view key) { return Vector(Get(key), Path(key)); }
 
