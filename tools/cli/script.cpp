@@ -1,6 +1,7 @@
 #include "cli/script.h"
 
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -24,12 +25,18 @@ bool ReadNumber(const json& o, const char* key, size_t index, double* out, std::
   return true;
 }
 
+// Points and speeds are kept as floats: a larger number would become
+// infinite.
+bool FitsFloat(double v) { return std::abs(v) <= std::numeric_limits<float>::max(); }
+
 bool ReadPoint(const json& p, size_t index, vec2* out, std::string* error) {
   if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
     return Fail(error, index, "a point must be [x, y]");
   }
   double x = p[0].get<double>(), y = p[1].get<double>();
-  if (!std::isfinite(x) || !std::isfinite(y)) return Fail(error, index, "a point must be finite");
+  if (!std::isfinite(x) || !std::isfinite(y) || !FitsFloat(x) || !FitsFloat(y)) {
+    return Fail(error, index, "a point must be finite and within float range");
+  }
   *out = vec2(static_cast<float>(x), static_cast<float>(y));
   return true;
 }
@@ -75,6 +82,7 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
       return Fail(error, index, "unknown phase \"" + phase + "\"");
     double x = 0, y = 0;
     if (!ReadNumber(a, "x", index, &x, error) || !ReadNumber(a, "y", index, &y, error)) return false;
+    if (!FitsFloat(x) || !FitsFloat(y)) return Fail(error, index, "\"x\" and \"y\" must be within float range");
     out->point = vec2(static_cast<float>(x), static_cast<float>(y));
   } else if (what == "drag" || what == "drag2") {
     out->kind = K::Drag;
@@ -89,7 +97,10 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
     if (a.contains("speed")) {
       double s = 0;
       if (!ReadNumber(a, "speed", index, &s, error)) return false;
-      if (s <= 0) return Fail(error, index, "\"speed\" must be positive");
+      // Positive once it is a float, too (1e-50 would become 0).
+      if (s <= 0 || !FitsFloat(s) || !(static_cast<float>(s) > 0.0f)) {
+        return Fail(error, index, "\"speed\" must be positive");
+      }
       out->speed = static_cast<float>(s);
     }
   } else {
