@@ -153,10 +153,11 @@ class Parser {
       if (it == v.end()) return Fail(Join(place, keys[i]), "missing");
       if (!Float(*it, Join(place, keys[i]), &c[i])) return false;
     }
-    quat q(c[3], c[0], c[1], c[2]);
-    float len = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
-    if (!(len > 1e-6f)) return Fail(place, "a rotation quaternion must not be zero");
-    *out = quat(q.w / len, q.x / len, q.y / len, q.z / len);
+    // The length in double: the squares of large components overflow a
+    // float, which would normalise the rotation to zero.
+    const double len = std::sqrt(double(c[0]) * c[0] + double(c[1]) * c[1] + double(c[2]) * c[2] + double(c[3]) * c[3]);
+    if (!(len > 1e-6)) return Fail(place, "a rotation quaternion must not be zero");
+    *out = quat(float(c[3] / len), float(c[0] / len), float(c[1] / len), float(c[2] / len));
     return true;
   }
 
@@ -396,6 +397,40 @@ float SignedArea2(const std::vector<vec2>& pts) {
   return a;
 }
 
+// The level transform of `node` and of every node below it, and the level
+// coordinates of their outlines, are finite: large positions and scales
+// multiply past the float range along a path of the tree.
+bool CheckLevelCoordinates(const LevelNode& node, std::string* error) {
+  const mat4 m = node.LevelMatrix();
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      if (!std::isfinite(m[c][r])) {
+        return Fail(error, NodePath(node), "its level transform is not finite (positions or scales too large)");
+      }
+    }
+  }
+  auto points = [&](const std::vector<vec2>& path, const std::string& field) {
+    for (size_t i = 0; i < path.size(); ++i) {
+      const vec4 p = m * vec4(path[i], 0.0f, 1.0f);
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+        return Fail(error, NodePath(node) + "/" + field + "/" + std::to_string(i),
+                    "its level coordinates are not finite (points or scales too large)");
+      }
+    }
+    return true;
+  };
+  if (node.polygon && !points(*node.polygon, "polygon")) return false;
+  if (node.composite) {
+    for (size_t k = 0; k < node.composite->size(); ++k) {
+      if (!points((*node.composite)[k], "composite/" + std::to_string(k))) return false;
+    }
+  }
+  for (int i = 0; i < node.ChildCount(); ++i) {
+    if (!CheckLevelCoordinates(*node.Child(i), error)) return false;
+  }
+  return true;
+}
+
 bool CheckTerrain(const LevelNode& root, Category category, std::string* error) {
   const std::string group = GroupOf(category);
   const LevelNode* g = root.FindChild(group);
@@ -581,9 +616,9 @@ std::string CheckLevel(const LevelData& level) {
   if (!level.initTemplate) return "";
   const LevelNode& root = *level.initTemplate;
   std::string error;
-  if (!CheckTerrain(root, Category::Sand, &error) || !CheckTerrain(root, Category::Rock, &error) ||
-      !CheckObstacles(root, &error) || !CheckBlobs(root, &error) || !CheckRigids(root, &error) ||
-      !CheckZones(root, &error) || !CheckHint(root, &error)) {
+  if (!CheckLevelCoordinates(root, &error) || !CheckTerrain(root, Category::Sand, &error) ||
+      !CheckTerrain(root, Category::Rock, &error) || !CheckObstacles(root, &error) || !CheckBlobs(root, &error) ||
+      !CheckRigids(root, &error) || !CheckZones(root, &error) || !CheckHint(root, &error)) {
     return error;
   }
   return "";

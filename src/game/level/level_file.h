@@ -11,7 +11,8 @@
 //      population, terrain, Fit goal, hint data) cannot use are refused: a
 //      missing outline where one is required, a degenerate size or outline, a
 //      clockwise obstacle, a bad hint stroke, a level over the terrain's
-//      capacities.
+//      capacities, positions and scales whose level coordinates are not
+//      finite.
 // Every refusal is one line "<file>: <place>: <what>". The place is a path
 // through the tree: a group by its name, an element and any deeper node by
 // its index among its siblings, then the field, e.g. "Sand/2/polygon" or
