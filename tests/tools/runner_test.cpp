@@ -1,0 +1,215 @@
+// sandblobs-cli run, in-process, on the headless GPU: the real scene.json and
+// real levels, scripts that play as a player would, and the state object and
+// save file the run leaves.
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/args.h"
+#include "cli/runner.h"
+#include "game/game_fixture.h"
+#include "game/save_file.h"
+#include "platform/io/files.h"
+#include "support/gl_fixture.h"
+
+namespace sb::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class RunnerTest : public ::testing::Test {
+ protected:
+  RunnerTest() : dir(test::MakeTempDir("runner")) {}
+  ~RunnerTest() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  /// A run of `seconds` on a 540 x 960 screen with `script`, writing its
+  /// state; returns the exit status.
+  int Run(const std::string& script, double seconds, std::optional<int> level = std::nullopt,
+          const fs::path& content = {}, bool untilWon = false) {
+    CliArgs a;
+    a.dataDir = (dir / "data").string();
+    a.screenWidth = 540;
+    a.screenHeight = 960;
+    a.seconds = seconds;
+    a.level = level;
+    a.untilWon = untilWon;
+    a.stateFile = (dir / "state.json").string();
+    a.screenshotFile = (dir / "end.png").string();
+    a.contentDir = content.string();
+    if (!script.empty()) {
+      a.scriptFile = (dir / "script.json").string();
+      std::ofstream(a.scriptFile) << script;
+    }
+    return RunGame(a);
+  }
+  json State() const {
+    std::string error;
+    auto text = platform::ReadTextFile(dir / "state.json", &error);
+    EXPECT_TRUE(text) << error;
+    return text ? json::parse(*text, nullptr, false) : json();
+  }
+  std::optional<game::PlayerData> Saved() const {
+    std::string error;
+    return game::LoadSaveFile(dir / "data" / std::string(game::kSaveFileName), &error);
+  }
+  static std::vector<std::string> Events(const json& state) {
+    std::vector<std::string> out;
+    for (const json& e : state["analytics"]) {
+      std::string s = e["event"].get<std::string>();
+      if (e.contains("level")) s += " " + e["level"].get<std::string>();
+      out.push_back(s);
+    }
+    return out;
+  }
+
+  fs::path dir;
+};
+
+// Level_0_R's hint: one stroke from (0, 2) down to (0, -0.5), shown 0.5 s
+// after the hint is taken.
+constexpr const char* kTraceLevel0 = R"([
+  {"t": 0.2, "do": "play"},
+  {"t": 0.3, "do": "hint"},
+  {"t": 1.0, "do": "touch", "phase": "began", "x": 0, "y": 2.0},
+  {"do": "drag", "to": [[0, 2.0], [0, 0.75], [0, -0.5]], "speed": 4},
+  {"do": "touch", "phase": "ended", "x": 0, "y": -0.5}
+])";
+
+TEST_F(RunnerTest, TracingTheHintOfTheFirstLevelWinsItAndSavesTheNextLevel) {
+  ASSERT_EQ(Run(kTraceLevel0, 10.0, std::nullopt, {}, /*untilWon=*/true), 0);
+  const json s = State();
+  EXPECT_EQ(s["wins"], 1);
+  EXPECT_LT(s["time"].get<double>(), 10.0) << "--until-won stops at the win";
+  EXPECT_EQ(s["levelName"], "Level_0_R");
+  EXPECT_EQ(s["storedLevel"], 2);
+  EXPECT_EQ(s["nbHint"], 2);
+  auto saved = Saved();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->level, 2);
+  EXPECT_EQ(saved->nbHint, 2);
+  for (const json& b : s["blobs"]) EXPECT_EQ(b["state"], 1) << b.dump();
+  EXPECT_EQ(Events(s),
+            (std::vector<std::string>{"gameStarted 00001", "hint:level00001:selected", "gameFinished 00001"}));
+  EXPECT_TRUE(fs::exists(dir / "end.png"));
+}
+
+TEST_F(RunnerTest, TheStateObjectHasExactlyItsFields) {
+  ASSERT_EQ(Run("", 0.5), 0);
+  const json s = State();
+  auto keys = [](const json& o) {
+    std::set<std::string> k;
+    for (auto& [key, v] : o.items()) k.insert(key);
+    return k;
+  };
+  EXPECT_EQ(keys(s), (std::set<std::string>{"time", "frame", "storedLevel", "nbHint", "levelName", "gameType", "screen",
+                                            "wins", "diggingOn", "simulate", "boundaryWidth", "camera", "iris",
+                                            "hintButton", "blobs", "rigids", "analytics"}));
+  EXPECT_EQ(keys(s["camera"]), (std::set<std::string>{"position", "fov"}));
+  EXPECT_EQ(keys(s["iris"]), (std::set<std::string>{"visible", "distance"}));
+  EXPECT_EQ(keys(s["hintButton"]), (std::set<std::string>{"visible", "count", "videoIcon", "tickIcon"}));
+  ASSERT_EQ(s["blobs"].size(), 2u);
+  EXPECT_EQ(keys(s["blobs"][0]), (std::set<std::string>{"color", "state", "simulated", "center", "nbPoints"}));
+  EXPECT_EQ(s["blobs"][0]["color"], "Blue");
+  EXPECT_EQ(s["blobs"][1]["color"], "Pink");
+  EXPECT_EQ(s["frame"], 30);
+  EXPECT_EQ(s["gameType"], "Reach");
+  EXPECT_EQ(s["screen"], "start");
+  EXPECT_EQ(s["camera"]["position"], json::array({0.0, 0.0, -10.0}));
+}
+
+TEST_F(RunnerTest, LevelIsWrittenIntoTheSaveFileKeepingTheOtherValues) {
+  const fs::path content = game::testing::MakeCatalogueContent("level");
+  // No save file yet: one is made with the first-start values and level 3.
+  ASSERT_EQ(Run("", 0.1, 3, content), 0);
+  auto saved = Saved();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (game::PlayerData{3, 0, false, false, 3}));
+  EXPECT_EQ(State()["storedLevel"], 3);
+  EXPECT_EQ(State()["levelName"], "Level_AAH_F");
+
+  std::string error;
+  ASSERT_TRUE(game::WriteSaveFile(dir / "data" / std::string(game::kSaveFileName),
+                                  game::PlayerData{7, 40, true, false, 1}, &error))
+      << error;
+  ASSERT_EQ(Run("", 0.1, 5, content), 0);
+  saved = Saved();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, (game::PlayerData{5, 40, true, false, 1}));
+  EXPECT_EQ(State()["nbHint"], 1);
+  EXPECT_EQ(State()["gameType"], "Descent");
+  fs::remove_all(content);
+}
+
+TEST_F(RunnerTest, BadInputIsRefusedWithStatus2) {
+  // A save file that cannot be read cannot keep its values under --level.
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "data" / std::string(game::kSaveFileName)) << "not a save file";
+  EXPECT_EQ(Run("", 0.1, 2), 2);
+  fs::remove(dir / "data" / std::string(game::kSaveFileName));
+  EXPECT_EQ(Run(R"([{"do": "fly"}])", 0.1), 2);
+
+  // A wrong value in scene.json.
+  const fs::path content = game::testing::MakeCatalogueContent("bad-scene");
+  fs::remove(content / "scene.json");
+  json scene = json::parse(std::ifstream(game::testing::SourceContent() / "scene.json"));
+  scene["hints"]["stroke"]["dotSize"] = -1;
+  std::ofstream(content / "scene.json") << scene.dump();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("", 0.1, std::nullopt, content), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("hints.stroke.dotSize"), std::string::npos);
+  fs::remove_all(content);
+}
+
+TEST_F(RunnerTest, ALevelThatCannotBeLoadedStopsTheRunWithStatus2) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path content = game::testing::MakeCatalogueContent("no-level-4", {"Level_AAF_F"});
+  EXPECT_EXIT(Run("", 1.0, 4, content), ::testing::ExitedWithCode(2), "Level_AAF_F");
+  fs::remove_all(content);
+}
+
+// A player's whole loop, over a catalogue whose levels not written yet are
+// stood in for by the shared fixture levels: start, play, dig a channel by
+// hand, win, go on, play, restart, take the hint, skip.
+TEST_F(RunnerTest, APlayersWholeLoop) {
+  const fs::path content = game::testing::MakeCatalogueContent("loop");
+  constexpr const char* kLoop = R"([
+    {"t": 0.2, "do": "play"},
+    {"t": 0.5, "do": "touch", "phase": "began", "x": 0, "y": 2.0},
+    {"do": "drag", "to": [[0, 2.0], [0, -0.6]], "speed": 4},
+    {"do": "touch", "phase": "ended", "x": 0, "y": -0.6},
+    {"t": 4.0, "do": "next"},
+    {"t": 5.0, "do": "play"},
+    {"t": 5.5, "do": "reset"},
+    {"t": 6.0, "do": "hint"},
+    {"t": 6.5, "do": "skip"}
+  ])";
+  ASSERT_EQ(Run(kLoop, 7.5, std::nullopt, content), 0);
+  const json s = State();
+  EXPECT_EQ(s["wins"], 1);
+  EXPECT_EQ(s["storedLevel"], 3);
+  EXPECT_EQ(s["nbHint"], 2);
+  EXPECT_EQ(s["levelName"], "Level_AAH_F");
+  EXPECT_EQ(s["gameType"], "Fit");
+  EXPECT_EQ(s["screen"], "start");
+  EXPECT_EQ(Events(s), (std::vector<std::string>{"gameStarted 00001", "gameFinished 00001", "gameStarted 00002",
+                                                 "reset:level00002:selected", "hint:level00002:selected",
+                                                 "skip:level00002:selected", "gameFinished 00002"}));
+  auto saved = Saved();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->level, 3);
+  std::string error;
+  auto lines = platform::ReadTextFile(dir / "data" / "analytics.jsonl", &error);
+  ASSERT_TRUE(lines) << error;
+  EXPECT_EQ(std::count(lines->begin(), lines->end(), '\n'), 7) << "analytics.jsonl holds the same reports";
+  fs::remove_all(content);
+}
+
+}  // namespace
+}  // namespace sb::tools
