@@ -32,25 +32,35 @@ uniform vec4 _Color;
 uniform vec4 _RimColor;
 out vec4 fragColor;
 
+// The field at quad coordinates uv. The stored distances come in steps of
+// 2 _range / 255, about one texel's change, so along a slanted outline
+// neighbouring texels often hold the same value: plain bilinear filtering
+// shows those plateaus as steps a texel wide. A tent two texels wide on
+// each side (16 texels) averages them out while staying continuous (a texel
+// enters and leaves the footprint with weight 0), so the iris's edge runs
+// smoothly; it rounds corners by about a texel.
 float Field(vec2 uv) {
   if (uv.x < 0.0 || uv.y < 0.0 || uv.x > 1.0 || uv.y > 1.0) return _range;
   ivec2 size = textureSize(_DiaphragmTex, 0);
   vec2 t = uv * vec2(size) - 0.5;
-  vec2 base = floor(t);
-  vec2 f = t - base;
-  ivec2 i0 = clamp(ivec2(base), ivec2(0), size - 1);
-  ivec2 i1 = clamp(ivec2(base) + 1, ivec2(0), size - 1);
-  float c00 = texelFetch(_DiaphragmTex, ivec2(i0.x, i0.y), 0).r;
-  float c10 = texelFetch(_DiaphragmTex, ivec2(i1.x, i0.y), 0).r;
-  float c01 = texelFetch(_DiaphragmTex, ivec2(i0.x, i1.y), 0).r;
-  float c11 = texelFetch(_DiaphragmTex, ivec2(i1.x, i1.y), 0).r;
-  float v = mix(mix(c00, c01, f.y), mix(c10, c11, f.y), f.x);
-  return (v - 0.5) * 2.0 * _range;
+  ivec2 base = ivec2(floor(t));
+  float sum = 0.0;
+  float weight = 0.0;
+  for (int j = -1; j <= 2; ++j) {
+    for (int i = -1; i <= 2; ++i) {
+      ivec2 at = base + ivec2(i, j);
+      vec2 w = max(2.0 - abs(t - vec2(at)), 0.0);
+      float c = texelFetch(_DiaphragmTex, clamp(at, ivec2(0), size - 1), 0).r;
+      sum += w.x * w.y * c;
+      weight += w.x * w.y;
+    }
+  }
+  return (sum / max(weight, 1e-6) - 0.5) * 2.0 * _range;
 }
 
 void main() {
-  float d = Field(v_uv);
-  float aa = max(length(fwidth(v_world)), 1e-4);
+  float d = min(Field(v_uv), _range);
+  float aa = max(length(fwidth(v_world)), 1e-4) * 1.5;
   float over = d - _distance;
   float cover = clamp(over / aa + 0.5, 0.0, 1.0);
   float ring = 1.0 - smoothstep(0.0, 0.16, over);

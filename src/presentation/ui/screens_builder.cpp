@@ -171,15 +171,15 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     }
 
     // The hint button's badge: the count, the video icon or the tick.
-    Node* badge = l.Element(hint, "Badge", Anchor::TopRight, vec2(-6.0f, -6.0f), vec2(78.0f));
+    Node* badge = l.Element(hint, "Badge", Anchor::TopRight, vec2(-10.0f, -30.0f), vec2(72.0f));
     Node* count = l.Fill(badge, "Count");
-    l.Image(count, look.badgeColor, 39.0f);
-    game->hintNbTxt = l.Text(count, "", 50.0f, vec4(1.0f));
+    l.Image(count, look.badgeColor, 36.0f);
+    game->hintNbTxt = l.Text(count, "", 46.0f, vec4(1.0f));
     Node* video = l.Fill(badge, "Video");
-    l.Image(video, look.badgeColor, 39.0f);
+    l.Image(video, look.badgeColor, 36.0f);
     l.Image(l.Fill(video, "Icon", vec2(16.0f)), vec4(1.0f), 0.0f, l.Picture(pictures::VideoIcon(), "video"));
     Node* tick = l.Fill(badge, "Tick");
-    l.Image(tick, look.tickColor, 39.0f);
+    l.Image(tick, look.tickColor, 36.0f);
     l.Image(l.Fill(tick, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f, l.Picture(pictures::TickIcon(), "tick"));
     for (Node* n : {count, video, tick}) n->SetActive(false);
     game->hintButton = hint;
