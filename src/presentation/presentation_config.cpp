@@ -56,7 +56,7 @@ class Section {
     const json* v = Find(key);
     if (v == nullptr) return true;
     const std::string range = "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
-    if (!v->is_number_integer()) return Fail(key, range);
+    if (!v->is_number_integer() || Beyond(*v, hi)) return Fail(key, range);
     const long long n = v->get<long long>();
     if (n < lo || n > hi) return Fail(key, range);
     *out = static_cast<int>(n);
@@ -113,7 +113,8 @@ class Section {
     if (v == nullptr) return true;
     const std::string what =
         "expected two whole numbers from " + std::to_string(lo) + " to " + std::to_string(hi) + " ([width, height])";
-    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number_integer() || !(*v)[1].is_number_integer()) {
+    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number_integer() || !(*v)[1].is_number_integer() ||
+        Beyond((*v)[0], hi) || Beyond((*v)[1], hi)) {
       return Fail(key, what);
     }
     const long long a = (*v)[0].get<long long>(), b = (*v)[1].get<long long>();
@@ -124,6 +125,12 @@ class Section {
   }
 
  private:
+  /// An unsigned whole number above `hi` (above the long long range it
+  /// would read as a negative number).
+  static bool Beyond(const json& v, int hi) {
+    return v.is_number_unsigned() && (hi < 0 || v.get<uint64_t>() > static_cast<uint64_t>(hi));
+  }
+
   static std::string Num(float f) {
     std::string s = std::to_string(f);
     s.erase(s.find_last_not_of('0') + 1);
@@ -235,14 +242,14 @@ std::optional<PresentationConfig> ParsePresentationConfig(const json& scene, std
   Section screens = section("screens");
   ScreensLook& s = c.screens;
   if (!screens.CheckObject() ||
-      !screens.OnlyKeys({"textColor", "shadowColor", "panelColor", "buttonColor", "iconColor", "badgeColor",
-                         "tickColor", "levelCaption", "invitation", "levelPrefix", "endTitle", "continueText"}) ||
-      !screens.Color("textColor", &s.textColor) || !screens.Color("shadowColor", &s.shadowColor) ||
-      !screens.Color("panelColor", &s.panelColor) || !screens.Color("buttonColor", &s.buttonColor) ||
-      !screens.Color("iconColor", &s.iconColor) || !screens.Color("badgeColor", &s.badgeColor) ||
-      !screens.Color("tickColor", &s.tickColor) || !screens.Text("levelCaption", &s.levelCaption) ||
-      !screens.Text("invitation", &s.invitation) || !screens.Text("levelPrefix", &s.levelPrefix) ||
-      !screens.Text("endTitle", &s.endTitle) || !screens.Text("continueText", &s.continueText)) {
+      !screens.OnlyKeys({"textColor", "panelColor", "buttonColor", "iconColor", "badgeColor", "tickColor",
+                         "levelCaption", "invitation", "levelPrefix", "endTitle", "continueText"}) ||
+      !screens.Color("textColor", &s.textColor) || !screens.Color("panelColor", &s.panelColor) ||
+      !screens.Color("buttonColor", &s.buttonColor) || !screens.Color("iconColor", &s.iconColor) ||
+      !screens.Color("badgeColor", &s.badgeColor) || !screens.Color("tickColor", &s.tickColor) ||
+      !screens.Text("levelCaption", &s.levelCaption) || !screens.Text("invitation", &s.invitation) ||
+      !screens.Text("levelPrefix", &s.levelPrefix) || !screens.Text("endTitle", &s.endTitle) ||
+      !screens.Text("continueText", &s.continueText)) {
     return std::nullopt;
   }
   return c;

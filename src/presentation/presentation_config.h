@@ -20,7 +20,7 @@
 //   "camera": { "yOffset": 3, "maxSpeed": 20, "delay": 0.3 },
 //   "iris": { "dureeAnim_Part1": 0.75, "dureeAnim_Part2": 0.25, "quadScale": [16, 32],
 //             "target": [256, 512], "range": 8, "color": [...], "rimColor": [...], "sortingOrder": 100 },
-//   "screens": { "textColor": [...], "shadowColor": [...], "panelColor": [...], "buttonColor": [...],
+//   "screens": { "textColor": [...], "panelColor": [...], "buttonColor": [...],
 //                "iconColor": [...], "badgeColor": [...], "tickColor": [...],
 //                "levelCaption": "LEVEL", "invitation": "Tap to play", "levelPrefix": "Level ",
 //                "endTitle": "Level complete!", "continueText": "Continue" }
@@ -51,7 +51,6 @@ struct BlobLook {
 
 struct ScreensLook {
   vec4 textColor{1.0f, 1.0f, 1.0f, 1.0f};
-  vec4 shadowColor{0.05f, 0.06f, 0.16f, 0.45f};
   vec4 panelColor{0.07f, 0.09f, 0.22f, 0.55f};
   vec4 buttonColor{1.0f, 1.0f, 1.0f, 0.96f};
   vec4 iconColor{0.16f, 0.22f, 0.45f, 1.0f};
