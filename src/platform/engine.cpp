@@ -87,7 +87,7 @@ void Engine::Frame(double deltaSeconds) {
   scene_->routines().ResumeTimed(time_.time, time_.frameCount);
 
   // 6. draw
-  if (renderer_) renderer_->Render();
+  if (renderer_ && drawing_) renderer_->Render();
 
   // 7. end of frame
   inEndOfFrame_ = true;

@@ -70,6 +70,11 @@ class Engine {
   /// Attaches the GPU services; the caller has made a GL context current.
   void AttachGpu();
   Renderer* renderer() { return renderer_.get(); }
+  /// Whether frames draw the screen (on by default). Tools that only need the
+  /// simulation (the level validator) switch it off; the GPU field passes and
+  /// read-backs still run, since they are not part of drawing.
+  void SetDrawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
 
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
@@ -90,6 +95,7 @@ class Engine {
   std::unique_ptr<Scene> scene_;
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
+  bool drawing_ = true;
 };
 
 }  // namespace sb::platform
