@@ -3,13 +3,31 @@
 #include <cmath>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace sb::app {
 namespace {
 
 using nlohmann::json;
 
+// True when `v` nests arrays or objects deeper than `limit` levels (walked
+// without recursion: a file can nest deeper than the stack allows).
+bool NestedDeeperThan(const json& v, int limit) {
+  std::vector<std::pair<const json*, int>> stack{{&v, 0}};
+  while (!stack.empty()) {
+    auto [value, depth] = stack.back();
+    stack.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth >= limit) return true;
+    for (const json& child : *value) stack.push_back({&child, depth + 1});
+  }
+  return false;
+}
+
 std::string Describe(const json& v) {
+  // Writing a value out recurses once per level of nesting.
+  if (NestedDeeperThan(v, 8)) return v.is_array() ? "an array nested too deep" : "an object nested too deep";
   std::string s = v.dump();
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
@@ -73,7 +91,8 @@ class Reader {
                                                      : "expected a number";
     const double x = v->is_number() ? v->get<double>() : 0.0;
     const bool good = v->is_number() && std::isfinite(x) && std::fabs(x) < 1e30 &&
-                      (range != Range::Positive || x > 0.0) && (range != Range::NonNegative || x >= 0.0);
+                      (range != Range::Positive || static_cast<float>(x) > 0.0f) &&
+                      (range != Range::NonNegative || x >= 0.0);
     if (!good) {
       Fail(path + "." + key, std::string(want) + ", found " + Describe(*v));
       return;
@@ -84,7 +103,9 @@ class Reader {
   void Integer(const json& obj, const std::string& path, const char* key, int* out) {
     const json* v = Get(obj, path, key);
     if (v == nullptr) return;
-    if (!v->is_number_integer() || v->get<int64_t>() < -1000000 || v->get<int64_t>() > 1000000) {
+    // An unsigned number above the int64 range would wrap to a negative one.
+    if (!v->is_number_integer() || (v->is_number_unsigned() && v->get<uint64_t>() > 1000000) ||
+        v->get<int64_t>() < -1000000 || v->get<int64_t>() > 1000000) {
       Fail(path + "." + key, "expected a whole number from -1000000 to 1000000, found " + Describe(*v));
       return;
     }
