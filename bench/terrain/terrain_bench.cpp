@@ -1,15 +1,18 @@
 // Speed of one dig stroke of 1 world unit on the Reach field (256 x 512
-// texels over 8 x 16 units, digRadius 0.6, range 0.5):
-//   BM_CarveCpu  the CPU carve (UpdateDataSand) on the sand copy
+// texels over 8 x 16 units, digRadius 0.6, range 0.5), into untouched sand:
+//   BM_CarveCpu  the CPU carve (UpdateDataSand) on the sand copy; before each
+//                iteration (untimed) the copy is restored, so that every
+//                stroke digs fresh sand
 //   BM_CarveGpu  the same carve as a GPU pass (UpdateTEX), waited for with
-//                glFinish so that the pass itself is timed
-// Run with --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
-// for medians.
+//                glFinish so that the pass itself is timed (real time)
+// bench/run runs them with the physics benchmarks and prints the ratios.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "game/level/level_manager.h"
 #include "platform/backends/headless/headless_gl.h"
@@ -81,10 +84,19 @@ void BM_CarveCpu(benchmark::State& state) {
     return;
   }
   const vec2 a(-0.5f, 1.0f), b(0.3f, 1.6f);  // 1 world unit
+  SDF_ReadWrite& store = scene.store();
+  const size_t nbTexels = static_cast<size_t>(store.texSandSizeX) * static_cast<size_t>(store.texSandSizeY);
+  const std::vector<uint32_t> fresh(store.dataSand, store.dataSand + nbTexels);
+  size_t changed = 0;
   for (auto _ : state) {
-    scene.store().UpdateDataSand(a, b);
-    benchmark::DoNotOptimize(scene.store().dataSand[0]);
+    state.PauseTiming();
+    std::copy(fresh.begin(), fresh.end(), store.dataSand);
+    state.ResumeTiming();
+    store.UpdateDataSand(a, b);
+    benchmark::ClobberMemory();
   }
+  for (size_t k = 0; k < nbTexels; ++k) changed += store.dataSand[k] != fresh[k] ? 1 : 0;
+  state.counters["texels changed"] = static_cast<double>(changed);
 }
 BENCHMARK(BM_CarveCpu)->Unit(benchmark::kMicrosecond);
 
@@ -101,7 +113,7 @@ void BM_CarveGpu(benchmark::State& state) {
     scene.gpu().Finish();
   }
 }
-BENCHMARK(BM_CarveGpu)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarveGpu)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sb::terrain
