@@ -1,11 +1,14 @@
 // sandblobs-cli: the game without a window (see args.h for the commands).
 
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/levels.h"
 #include "cli/runner.h"
+#include "cli/solve.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -19,9 +22,9 @@ int main(int argc, char** argv) {
     case sb::tools::CliArgs::Command::Run:
       return sb::tools::RunGame(*parsed);
     case sb::tools::CliArgs::Command::Solve:
+      return sb::tools::SolveLevels(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Levels:
-      std::fprintf(stderr, "sandblobs-cli: '%s' is not available in this build\n", args[0].c_str());
-      return 1;
+      return sb::tools::ListLevels(*parsed, std::cout);
   }
   return 1;
 }

@@ -11,7 +11,7 @@
 
 #include "app/play_scene.h"
 #include "cli/script.h"
-#include "game/save_file.h"
+#include "cli/start_level.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
@@ -168,31 +168,6 @@ class ScriptPlayer {
   size_t dragIndex_ = 0;
   double dragStartTime_ = 0.0;
 };
-
-// `--level N`: level N goes into the save file before the game starts; the
-// other values are kept, and a missing file is made with the first-start
-// values. A save file that exists but cannot be read is refused (its values
-// cannot be kept).
-bool WriteStartLevel(const fs::path& dataDir, int level, std::string* error) {
-  const fs::path path = dataDir / std::string(game::kSaveFileName);
-  game::PlayerData data = game::PlayerData::FirstStart();
-  if (platform::FileExists(path)) {
-    std::string readError;
-    auto loaded = game::LoadSaveFile(path, &readError);
-    if (!loaded) {
-      *error = "--level: cannot keep the other saved values: " + readError;
-      return false;
-    }
-    data = *loaded;
-  }
-  data.level = level;
-  std::string writeError;
-  if (!game::WriteSaveFile(path, data, &writeError)) {
-    *error = "--level: " + writeError;
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 

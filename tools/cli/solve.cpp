@@ -1,0 +1,408 @@
+#include "cli/solve.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/play_scene.h"
+#include "cli/levels.h"
+#include "cli/start_level.h"
+#include "game/level/level_file.h"
+#include "game/level/level_manager.h"
+#include "game/master.h"
+#include "game/screen_flow.h"
+#include "hints/hint_player.h"
+#include "platform/backends/headless/headless_gl.h"
+#include "platform/engine.h"
+#include "platform/gpu/gpu.h"
+#include "platform/io/asset_store.h"
+#include "platform/render/camera.h"
+
+namespace sb::tools {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr int kScreenWidth = 1080;
+constexpr int kScreenHeight = 1920;
+// How long a run waits for the start screen and the hint to be offered.
+constexpr double kStartSeconds = 10.0;
+constexpr int kFingerId = 1;
+
+// One fresh game: an engine with the play scene on the shared headless GL
+// context, the screen not drawn.
+class Game {
+ public:
+  static std::unique_ptr<Game> Start(const fs::path& dataDir, const fs::path& content, platform::HeadlessGl& gl,
+                                     std::string* error) {
+    auto game = std::unique_ptr<Game>(new Game());
+    platform::EngineConfig config;
+    config.screen = {gl.width(), gl.height()};
+    config.dataDirectory = dataDir;
+    config.contentDirectory = content;
+    game->engine_ = std::make_unique<platform::Engine>(config);
+    game->engine_->AttachGpu();
+    game->engine_->gpu()->SetScreenFramebuffer(gl.framebuffer(), gl.width(), gl.height());
+    game->engine_->SetDrawing(false);
+    auto scene = app::BuildPlayScene(*game->engine_, error);
+    if (!scene) return nullptr;
+    game->scene_ = std::move(*scene);
+    return game;
+  }
+  ~Game() {
+    if (engine_) engine_->Shutdown();
+  }
+
+  /// Runs one frame of 1/60 s.
+  void Frame() {
+    engine_->Frame(kFrame);
+    ++frames_;
+  }
+  /// Game seconds since the start: the start of the next frame.
+  double now() const { return static_cast<double>(frames_) * kFrame; }
+  app::PlayScene& scene() { return *scene_; }
+  platform::Input& input() { return engine_->input(); }
+  bool hasScreens() const { return scene_->refs.master->uiManager != nullptr; }
+  std::string screen() const { return hasScreens() ? scene_->refs.master->uiManager->CurrentScreen() : "none"; }
+  bool hintTaken() const { return scene_->refs.master->hintTaken; }
+  const hints::HintPlayer& hintPlayer() const { return *scene_->refs.hintPlayer; }
+  int wins() const { return scene_->wins(); }
+
+ private:
+  Game() = default;
+  std::unique_ptr<platform::Engine> engine_;
+  std::optional<app::PlayScene> scene_;
+  long frames_ = 0;
+};
+
+// The simulated finger: world points on the plane z = 0 become screen
+// pixels through the main camera at the moment of each event.
+class Finger {
+ public:
+  explicit Finger(platform::Input& input) : input_(input) {}
+  void Down(vec2 world) { input_.FingerDown(kFingerId, ToScreen(world)); }
+  void Move(vec2 world) { input_.FingerMove(kFingerId, ToScreen(world)); }
+  void Up(vec2 world) { input_.FingerUp(kFingerId, ToScreen(world)); }
+
+ private:
+  static vec2 ToScreen(vec2 world) {
+    platform::Camera* cam = platform::Camera::Main();
+    if (!cam) return world;
+    vec3 s = cam->WorldToScreenPoint(vec3(world, 0.0f));
+    return vec2(s.x, s.y);
+  }
+  platform::Input& input_;
+};
+
+// A finger's way along one stroke: down on its first point, then one move
+// per frame of at most speed / 60 along the points, then up.
+class StrokeTrace {
+ public:
+  explicit StrokeTrace(const std::vector<vec2>& points) : points_(points), at_(points.front()) {}
+  vec2 at() const { return at_; }
+  bool finished() const { return next_ >= points_.size(); }
+  /// Moves by `budget` world units along the stroke.
+  void Advance(float budget) {
+    while (budget > 0.0f && next_ < points_.size()) {
+      const vec2 d = points_[next_] - at_;
+      const float len = Length(d);
+      if (len <= budget) {
+        at_ = points_[next_++];
+        budget -= len;
+      } else {
+        at_ += d * (budget / len);
+        budget = 0.0f;
+      }
+    }
+  }
+
+ private:
+  const std::vector<vec2>& points_;
+  vec2 at_;
+  size_t next_ = 1;
+};
+
+struct Outcome {
+  bool won = false;
+  double seconds = 0.0;
+  std::string reason;
+};
+
+// Taps play as soon as the start screen shows; true once the in-game screen
+// is up. A scene without screens takes the tap after its first frame.
+bool TapPlay(Game& game) {
+  if (game.now() <= 0.0) return false;  // the level starts in the first frame
+  if (!game.hasScreens()) {
+    game.scene().play();
+    return true;
+  }
+  if (game.screen() == "start") game.scene().play();
+  return game.screen() == "ingame";
+}
+
+// The solution run (see solve.h).
+Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>& strokes) {
+  enum class Step { Play, Hint, WaitStroke, Trace, Lift, WaitWin };
+  Step step = Step::Play;
+  Finger finger(game.input());
+  const bool descent = type == GameType::Descent;
+  const float perFrame = kTraceSpeed * static_cast<float>(kFrame);
+  double inputStart = -1.0;
+  double readyAt = 0.0;  // Descent: when the current stroke may begin
+  size_t stroke = 0;
+  std::optional<StrokeTrace> trace;
+  bool traceStarted = false;
+
+  while (true) {
+    const double now = game.now();
+    if (inputStart < 0.0 && now > kStartSeconds) {
+      return {false, 0.0,
+              step == Step::Play ? "the start screen never took the tap on play"
+                                 : "the in-game screen never offered the hint"};
+    }
+    if (inputStart >= 0.0 && now - inputStart > kSolveSeconds) {
+      std::string where;
+      if (step == Step::WaitWin) {
+        where = strokes.size() == 1 ? std::string("after its stroke was traced")
+                                    : "after all " + std::to_string(strokes.size()) + " strokes were traced";
+      } else if (step == Step::WaitStroke && !descent) {
+        where = "while waiting for stroke " + std::to_string(stroke) + " to be shown";
+      } else {
+        where = "while tracing stroke " + std::to_string(stroke);
+        if (!descent && !traceStarted) where += " (its trace never started)";
+      }
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "not won within %.0f s ", kSolveSeconds);
+      return {false, 0.0, buf + where};
+    }
+
+    switch (step) {
+      case Step::Play:
+        if (TapPlay(game)) {
+          if (descent) {
+            inputStart = now;
+            readyAt = now + (strokes.empty() ? 0.0 : strokes[0].delay);
+            step = strokes.empty() ? Step::WaitWin : Step::WaitStroke;
+          } else {
+            step = Step::Hint;
+          }
+        }
+        break;
+      case Step::Hint:
+        game.scene().hint();
+        if (game.hintTaken()) {
+          inputStart = now;
+          step = Step::WaitStroke;
+        }
+        break;
+      case Step::WaitStroke: {
+        const bool shown = descent
+                               ? now + 1e-9 >= readyAt
+                               : game.hintPlayer().strokeActive && game.hintPlayer().index == static_cast<int>(stroke);
+        if (shown) {
+          trace.emplace(strokes[stroke].points);
+          finger.Down(trace->at());
+          traceStarted = false;
+          step = Step::Trace;
+        }
+        break;
+      }
+      case Step::Trace:
+        if (!descent && game.hintPlayer().digActive) traceStarted = true;
+        trace->Advance(perFrame);
+        finger.Move(trace->at());
+        if (trace->finished()) step = Step::Lift;
+        break;
+      case Step::Lift:
+        finger.Up(trace->at());
+        ++stroke;
+        if (stroke < strokes.size()) {
+          readyAt = now + strokes[stroke].delay;
+          step = Step::WaitStroke;
+        } else {
+          step = Step::WaitWin;
+        }
+        break;
+      case Step::WaitWin:
+        break;
+    }
+
+    game.Frame();
+    if (game.wins() > 0) {
+      if (inputStart < 0.0) return {false, 0.0, "won before the hint was taken"};
+      return {true, game.now() - inputStart, ""};
+    }
+  }
+}
+
+// The no-input run: play, then no touch for kNoInputSeconds. Returns the
+// seconds after play of a win, or nullopt when the level stayed unwon;
+// *problem is set when play was never taken.
+std::optional<double> PlayNoInput(Game& game, std::string* problem) {
+  double playedAt = -1.0;
+  while (true) {
+    const double now = game.now();
+    if (playedAt < 0.0) {
+      if (now > kStartSeconds) {
+        *problem = "the start screen never took the tap on play";
+        return std::nullopt;
+      }
+      if (TapPlay(game)) playedAt = now;
+    } else if (now - playedAt >= kNoInputSeconds) {
+      return std::nullopt;
+    }
+    game.Frame();
+    if (game.wins() > 0) return game.now() - std::max(playedAt, 0.0);
+  }
+}
+
+double Rounded(double s) { return std::round(s * 100.0) / 100.0; }
+
+class Validator {
+ public:
+  Validator(fs::path content, fs::path dataRoot, bool ownDataDir, platform::HeadlessGl& gl)
+      : content_(std::move(content)), dataRoot_(std::move(dataRoot)), ownDataDir_(ownDataDir), gl_(gl) {
+    catalogue_.Awake();
+  }
+
+  int catalogueSize() const { return static_cast<int>(catalogue_.levelName.size()); }
+
+  /// Validates level number `level`; fills `line`. False when it failed;
+  /// *fatal is set for bad input that stops the whole command.
+  bool Validate(int level, nlohmann::ordered_json& line, std::string* fatal) {
+    line["level"] = level;
+    const int index = catalogue_.CatalogueIndex(level);
+    if (index < 0) {
+      line["won"] = false;
+      line["seconds"] = nullptr;
+      line["reason"] = "level " + std::to_string(level) + " has no catalogue entry";
+      return false;
+    }
+    const std::string& name = catalogue_.levelName[static_cast<size_t>(index)];
+    line["name"] = name;
+    auto fail = [&](const std::string& reason) {
+      line["won"] = false;
+      line["seconds"] = nullptr;
+      line["reason"] = reason;
+      return false;
+    };
+
+    const game::LevelResult record = game::LoadLevelAsset(platform::AssetStore(content_), name);
+    if (!record.ok()) return fail(record.error);
+    const GameType type = record.level->gameType;
+    line["type"] = std::string(ToString(type));
+    std::string error;
+    const std::vector<TracedStroke> strokes = TracedStrokes(*record.level, &error);
+    if (!error.empty()) return fail(error);
+    if (strokes.empty()) {
+      return fail(type == GameType::Descent ? "a Descent level needs its solution strokes (group \"Solution\")"
+                                            : "the level has no hint strokes");
+    }
+
+    std::unique_ptr<Game> game = NewGame(level, "solve", fatal);
+    if (!game) return fail(*fatal);
+    const Outcome solved = PlaySolution(*game, type, strokes);
+    game.reset();
+
+    game = NewGame(level, "idle", fatal);
+    if (!game) return fail(*fatal);
+    std::string problem;
+    const std::optional<double> idleWin = PlayNoInput(*game, &problem);
+    game.reset();
+
+    const bool passed = solved.won && !idleWin && problem.empty();
+    line["won"] = passed;
+    line["seconds"] = solved.won ? nlohmann::ordered_json(Rounded(solved.seconds)) : nlohmann::ordered_json(nullptr);
+    if (!solved.won) {
+      line["reason"] = solved.reason;
+    } else if (idleWin) {
+      line["reason"] = "won with no input";
+    } else if (!problem.empty()) {
+      line["reason"] = "no-input run: " + problem;
+    }
+    if (idleWin) {
+      line["wonWithoutInput"] = true;
+      line["noInputSeconds"] = Rounded(*idleWin);
+    }
+    return passed;
+  }
+
+ private:
+  // A fresh game whose save file holds `level`.
+  std::unique_ptr<Game> NewGame(int level, const char* run, std::string* fatal) {
+    fs::path dir = dataRoot_;
+    if (ownDataDir_) {
+      dir = dataRoot_ / (std::to_string(level) + "-" + run);
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+      *fatal = "cannot create data folder '" + dir.string() + "': " + ec.message();
+      return nullptr;
+    }
+    if (!WriteStartLevel(dir, level, fatal)) return nullptr;
+    std::string error;
+    auto game = Game::Start(dir, content_, gl_, &error);
+    if (!game) *fatal = error;
+    return game;
+  }
+
+  fs::path content_;
+  fs::path dataRoot_;
+  bool ownDataDir_;
+  platform::HeadlessGl& gl_;
+  game::LevelManager catalogue_;
+};
+
+}  // namespace
+
+int SolveLevels(const CliArgs& args, std::ostream& out) {
+  const bool ownDataDir = args.dataDir.empty();
+  const fs::path dataRoot = ownDataDir ? fs::temp_directory_path() / ("sandblobs-solve-" + std::to_string(::getpid()))
+                                       : fs::path(args.dataDir);
+  const fs::path content = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
+
+  std::string error;
+  auto gl = platform::HeadlessGl::Create(kScreenWidth, kScreenHeight, &error);
+  if (!gl) {
+    std::fprintf(stderr, "sandblobs-cli: headless GL: %s\n", error.c_str());
+    return 1;
+  }
+  Validator validator(content, dataRoot, ownDataDir, *gl);
+  std::vector<int> levels;
+  if (args.all) {
+    for (int n = 1; n <= validator.catalogueSize(); ++n) levels.push_back(n);
+  } else {
+    levels.push_back(*args.level);
+  }
+
+  int status = 0;
+  for (int level : levels) {
+    nlohmann::ordered_json line;
+    std::string fatal;
+    if (!validator.Validate(level, line, &fatal)) status = 1;
+    if (!fatal.empty()) {
+      std::fprintf(stderr, "sandblobs-cli: %s\n", fatal.c_str());
+      status = 2;
+      break;
+    }
+    out << JsonLine(line) << std::endl;
+  }
+  if (ownDataDir) {
+    std::error_code ec;
+    fs::remove_all(dataRoot, ec);
+  }
+  return status;
+}
+
+}  // namespace sb::tools

@@ -1,0 +1,44 @@
+#pragma once
+// The level validator, `sandblobs-cli solve (--level N | --all)`: plays each
+// level as a careful player would and checks that it cannot be won without
+// input.
+//
+// One level, two runs, each in a fresh game (a new engine and play scene on
+// the headless GPU, 1080 x 1920, frames of exactly 1/60 s, the screen not
+// drawn) whose save file holds the level number:
+//   solution run   tap play on the start screen; in a Reach or Fit level tap
+//                  the hint on the in-game screen and trace every hint
+//                  stroke: once the stroke is shown, the finger goes down on
+//                  its first point, moves along its points at 4 world units
+//                  per second (one move per frame) and is lifted; a Descent
+//                  level (no hint) digs its authored solution strokes freely,
+//                  each after its delay. The level must be won within 30
+//                  game seconds of the hint (of play, in Descent).
+//   no-input run   tap play, then no touch for 20 game seconds: the level
+//                  must not be won.
+// Each level prints one JSON line: {"level", "name", "type", "won",
+// "seconds"} (seconds from the hint, or from play in Descent, to the win;
+// null when not won), and when it fails, "reason", plus
+// "wonWithoutInput": true and "noInputSeconds" when the no-input run won.
+// "won" is true only when both runs pass.
+
+#include <ostream>
+
+#include "cli/args.h"
+
+namespace sb::tools {
+
+/// Game seconds after the hint (Descent: after play) within which the level
+/// must be won.
+inline constexpr double kSolveSeconds = 30.0;
+/// Game seconds after play that the no-input run waits.
+inline constexpr double kNoInputSeconds = 20.0;
+/// The finger's speed along a stroke, world units per second.
+inline constexpr float kTraceSpeed = 4.0f;
+
+/// Runs `sandblobs-cli solve`; writes the JSON lines to `out`. Returns 0
+/// when every level passed, 1 when one did not, 2 for bad input (a data
+/// folder that cannot be made or a save file that cannot be kept).
+int SolveLevels(const CliArgs& args, std::ostream& out);
+
+}  // namespace sb::tools
