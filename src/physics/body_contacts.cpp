@@ -5,7 +5,9 @@
 // record per particle of the running body that is inside another body's
 // outline as it stood at the start of the step (`lastPos`). Bodies are
 // visited by index, particles by index; a bounding-circle test on the
-// centres discards far bodies first (touching circles are examined).
+// centres discards far bodies first (touching circles are examined), then
+// the bounds of the outline discard particles that cannot be inside it
+// without changing any answer of the inside test (polygon_bounds.h).
 //   BlobWithBlobs    against other blobs, type 1, pairing after each contact
 //   BlobWithRigids   against rigids,      type 2
 //   RigidWithRigids  against other rigids, type 2
@@ -19,6 +21,7 @@
 #include "physics/body_views.h"
 #include "physics/geometry/geometry_helper.h"
 #include "physics/physics_manager.h"
+#include "physics/polygon_bounds.h"
 #include "physics/rigid.h"
 
 namespace sb::physics {
@@ -27,6 +30,10 @@ template <class Body, class CentreOf>
 void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vector<Body*>& others, int32_t skip,
                                        int32_t type, bool pairing, int32_t index, CentreOf centreOf) {
   const int32_t nbOthers = static_cast<int32_t>(others.size());
+  // The box of the predicted positions, to pass over whole outlines at once
+  // (found only when a bounding circle is met).
+  bool haveBox = false;
+  vec2 boxLo(0.0f), boxHi(0.0f);
   for (int32_t k = 0; k < nbOthers; ++k) {
     if (k == skip) continue;
     const Body* other = others[static_cast<size_t>(k)];
@@ -37,19 +44,26 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
     if (nbPoints < 1) continue;
     const std::vector<vec2>& poly = other->lastPos;
     if (poly.empty()) continue;
+    // Outside the outline's bounds a particle is outside the outline (see
+    // polygon_bounds.h), and then the inside test of its last position
+    // cannot matter: only particles found inside now are looked at further.
+    const PolygonBounds bounds(poly);
+    if (!haveBox) {
+      PointBox(std::span<const vec2>(newPos.data(), static_cast<size_t>(nbPoints)), boxLo, boxHi);
+      haveBox = true;
+    }
+    if (bounds.CertainlyApart(boxLo, boxHi)) continue;
     for (int32_t i = 0; i < nbPoints; ++i) {
-      const vec2 last = lastPos[static_cast<size_t>(i)];
       const vec2 next = newPos[static_cast<size_t>(i)];
-      const bool inLast = GeometryHelper::PointInPolygon(last, poly);
-      const bool inNew = GeometryHelper::PointInPolygon(next, poly);
+      if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) continue;
+      const vec2 last = lastPos[static_cast<size_t>(i)];
+      const bool inLast = !bounds.CertainlyOutside(last) && GeometryHelper::PointInPolygon(last, poly);
       CollisionConstraint cc;
-      if (inLast && inNew) {
+      if (inLast) {
         cc = GetStaticCollisionConstraintOnPolygon(i, next, poly);
-      } else if (inNew) {
+      } else {
         cc = GetContinuousCollisionConstraintOnPolygon(i, last, next, poly);
         if (cc.particleIndex < 0) continue;
-      } else {
-        continue;
       }
       AddContact(CollisionConstraint(cc.particleIndex, cc.contactPoint, cc.contactNormal, type));
       if (pairing) CheckStateChange(k, index);

@@ -8,6 +8,7 @@
 
 #include "physics/geometry/geometry_helper.h"
 #include "physics/physical_object.h"
+#include "physics/polygon_bounds.h"
 #include "terrain/sdf_read_write.h"
 
 namespace sb::physics {
@@ -17,16 +18,22 @@ void PhysicalObject::GetStaticCollisions() {
     GetLeftWallCollision(i);
     GetRightWallCollision(i);
   }
-  if (obstacles) {
+  if (obstacles && !obstacles->empty() && nbPoints > 0) {
+    vec2 boxLo, boxHi;
+    PointBox(std::span<const vec2>(newPos.data(), static_cast<size_t>(nbPoints)), boxLo, boxHi);
     for (const Polygon& poly : *obstacles) {
+      // Only particles inside the polygon now get a contact, so the inside
+      // test of the last position is needed for those alone; the polygon's
+      // bounds rule most particles out without the crossing test.
+      const PolygonBounds bounds(poly);
+      if (bounds.CertainlyApart(boxLo, boxHi)) continue;
       for (int32_t i = 0; i < nbPoints; ++i) {
-        const vec2 last = lastPos[static_cast<size_t>(i)];
         const vec2 next = newPos[static_cast<size_t>(i)];
-        const bool inLast = GeometryHelper::PointInPolygon(last, poly);
-        const bool inNew = GeometryHelper::PointInPolygon(next, poly);
-        if (inLast && inNew) {
+        if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) continue;
+        const vec2 last = lastPos[static_cast<size_t>(i)];
+        if (!bounds.CertainlyOutside(last) && GeometryHelper::PointInPolygon(last, poly)) {
           AddContact(GetStaticCollisionConstraintOnPolygon(i, next, poly));
-        } else if (inNew) {
+        } else {
           CollisionConstraint c = GetContinuousCollisionConstraintOnPolygon(i, last, next, poly);
           if (c.particleIndex >= 0) AddContact(c);
         }
