@@ -101,8 +101,14 @@ class Rigid : public platform::ComponentOf<Rigid, PhysicalObject> {
   }
 
  private:
-  /// Stores cos and sin of `angle`.
+  /// Stores cos and sin of `angle`. The projection asks for the same angle
+  /// again and again; the cosine and sine of the angle last turned are kept,
+  /// and are recomputed only when the angle (or the stored cos and sin) has
+  /// changed since, which gives the same values as computing them anew.
   void SetRotation(float angle);
+  uint32_t rotationAngleBits_ = 0;
+  float rotationCos_ = 0.0f, rotationSin_ = 0.0f;
+  bool rotationKnown_ = false;
 };
 
 }  // namespace sb::physics
