@@ -35,7 +35,7 @@ void main() {
   float cover = clamp((1.0 - abs(v_across)) / w + 0.5, 0.0, 1.0);
   float a = abs(v_across);
   if (_Glow > 0.5) {
-    float fall = 1.0 - smoothstep(0.0, 1.0, a);
+    float fall = 1.0 - smoothstep(0.35, 1.0, a);
     fragColor = vec4(c.rgb, c.a * fall * cover);
   } else {
     float shimmer = 0.5 + 0.5 * sin((v_world.x - v_world.y) * 5.0 - _Time * 6.0);

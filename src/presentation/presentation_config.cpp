@@ -108,6 +108,18 @@ class Section {
     return true;
   }
 
+  /// Two numbers of magnitude at most `limit`.
+  bool Pair(const char* key, float limit, vec2* out) const {
+    const json* v = Find(key);
+    if (v == nullptr) return true;
+    const std::string what = "expected two numbers from -" + Num(limit) + " to " + Num(limit);
+    if (!v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) return Fail(key, what);
+    const float a = (*v)[0].get<float>(), b = (*v)[1].get<float>();
+    if (!(std::fabs(a) <= limit && std::fabs(b) <= limit)) return Fail(key, what);
+    *out = vec2(a, b);
+    return true;
+  }
+
   bool IntPair(const char* key, int lo, int hi, int* x, int* y) const {
     const json* v = Find(key);
     if (v == nullptr) return true;
@@ -212,9 +224,10 @@ std::optional<PresentationConfig> ParsePresentationConfig(const json& scene, std
   }
 
   Section counter = looks.Child("counter");
-  if (!counter.CheckObject() || !counter.OnlyKeys({"plaqueSize", "plaqueColor", "caption"}) ||
+  if (!counter.CheckObject() || !counter.OnlyKeys({"plaqueSize", "plaqueColor", "caption", "contentOffset"}) ||
       !counter.PositivePair("plaqueSize", 50.0f, &c.counterPlaqueSize.x, &c.counterPlaqueSize.y) ||
-      !counter.Color("plaqueColor", &c.counterPlaqueColor) || !counter.Text("caption", &c.counterCaption)) {
+      !counter.Color("plaqueColor", &c.counterPlaqueColor) || !counter.Text("caption", &c.counterCaption) ||
+      !counter.Pair("contentOffset", 100.0f, &c.counterContentOffset)) {
     return std::nullopt;
   }
 

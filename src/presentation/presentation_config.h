@@ -15,7 +15,8 @@
 //     "rigids": { "Box": {"color": ...}, "Circle": {"color": ...}, "frame": 0.13, "sortingOrder": 3 },
 //     "obstacles": { "Box": {"color": ...}, "Circle": {"color": ...}, "sortingOrder": 2 },
 //     "zones": { "stripeWidth": 0.05, "stripeColor": [...] },
-//     "counter": { "plaqueSize": [4.2, 2.2], "plaqueColor": [...], "caption": "paired" }
+//     "counter": { "plaqueSize": [4.2, 2.4], "plaqueColor": [...], "caption": "paired",
+//                  "contentOffset": [0, -2.4] }
 //   },
 //   "camera": { "yOffset": 3, "maxSpeed": 20, "delay": 0.3 },
 //   "iris": { "dureeAnim_Part1": 0.75, "dureeAnim_Part2": 0.25, "quadScale": [16, 32],
@@ -95,6 +96,10 @@ struct PresentationConfig {
   vec2 counterPlaqueSize{4.2f, 2.4f};
   vec4 counterPlaqueColor{0.07f, 0.09f, 0.22f, 0.55f};
   std::string counterCaption = "paired";
+  /// Where the counter's content sits from the counter's own place (level
+  /// units): below it, clear of the in-game top block when the camera rests
+  /// at the bottom of the shaft.
+  vec2 counterContentOffset{0.0f, -2.4f};
 
   // camera
   float yOffset = 3.0f;

@@ -191,15 +191,18 @@ class Builder {
   }
 
   /// A plaque behind the counter's texts and a caption under them, sized by
-  /// the counts' font size.
+  /// the counts' font size; the whole content moved by the authored offset.
   void Counter(Node* counter) {
     if (counter == nullptr) return;
+    for (int i = 0; i < counter->ChildCount(); ++i) {
+      counter->Child(i)->localPosition += vec3(c_.counterContentOffset, 0.0f);
+    }
     const platform::TextRenderer* count = counter->GetComponentInChildren<platform::TextRenderer>();
     const float fs = count != nullptr ? count->fontSize : 1.4f;
     const int order = count != nullptr ? count->sortingOrder : 0;
     const vec4 color = count != nullptr ? count->color : vec4(1.0f);
     Node* plaqueNode = counter->CreateChild("Plaque");
-    plaqueNode->localPosition = vec3(0.0f, -0.2f * fs, 0.001f);
+    plaqueNode->localPosition = vec3(c_.counterContentOffset + vec2(0.0f, -0.2f * fs), 0.001f);
     auto* plaque = plaqueNode->AddComponent<platform::SpriteRenderer>();
     plaque->sprite = Picture(platform::ShapeImage::RoundedRect(256, 144, 60.0f), "counterPlaque");
     plaque->size = c_.counterPlaqueSize;
@@ -207,7 +210,7 @@ class Builder {
     plaque->sortingOrder = order;
     if (c_.counterCaption.empty()) return;
     Node* captionNode = counter->CreateChild("Caption");
-    captionNode->localPosition = vec3(0.0f, -0.72f * fs, 0.0f);
+    captionNode->localPosition = vec3(c_.counterContentOffset + vec2(0.0f, -0.72f * fs), 0.0f);
     auto* caption = captionNode->AddComponent<platform::TextRenderer>();
     caption->text = c_.counterCaption;
     caption->fontSize = 0.34f * fs;

@@ -195,8 +195,8 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     out.endTouchArea = area->AddComponent<platform::UiButton>();
     out.endTouchArea->onClick = Call(controls.next);
 
-    // Title high and the button low: the iris's holes, around the blobs or
-    // zones that won, mostly lie between them.
+    // Title and button in the upper part: the iris's holes, around the blobs
+    // or zones that won, mostly lie lower down (blobs fall).
     Node* title = l.Element(end, "Title", Anchor::Top, vec2(0.0f, -240.0f), vec2(960.0f, 400.0f), vec2(0.5f, 1.0f));
     l.Image(title, look.panelColor, 80.0f);
     l.Image(l.Element(title, "Star", Anchor::Top, vec2(0.0f, -120.0f), vec2(180.0f)), vec4(1.0f, 0.82f, 0.26f, 1.0f),
@@ -204,7 +204,7 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     l.Text(l.Element(title, "Text", Anchor::Bottom, vec2(0.0f, 105.0f), vec2(920.0f, 140.0f)), look.endTitle, 96.0f,
            look.textColor);
 
-    Node* cont = l.Element(end, "Continue", Anchor::Bottom, vec2(0.0f, 330.0f), vec2(600.0f, 170.0f));
+    Node* cont = l.Element(end, "Continue", Anchor::Top, vec2(0.0f, -790.0f), vec2(600.0f, 170.0f));
     l.Image(cont, look.buttonColor, 85.0f);
     platform::Animator* contAnim = l.Bump(cont);
     out.continueButton = cont->AddComponent<platform::UiButton>();
