@@ -44,27 +44,19 @@ void PhysicalObject::GetStaticCollisions() {
   for (int32_t i = 0; i < nbPoints; ++i) GetRockCollision(i);
 }
 
-namespace {
-
 // The sample s is (distance, gradient) with the distance positive inside the
 // material and the gradient pointing into it; the contact normal is the
-// reversed gradient, not renormalised.
-bool TerrainContact(vec2 p, vec3 s, vec2& point, vec2& normal) {
-  if (!(s.x > 0.0f)) return false;
-  normal = vec2(-s.y, -s.z);
-  point = p + s.x * normal;
-  return true;
-}
-
-}  // namespace
+// reversed gradient, not renormalised. Only samples with a positive distance
+// make a contact, and the store answers those alone.
 
 void PhysicalObject::GetSandCollision(int32_t index) {
   if (sdfReadWrite == nullptr) return;
   const vec2 p = newPos[static_cast<size_t>(index)];
   if (!(xMinTex < p.x && p.x < xMaxTex && yMinTex < p.y && p.y < yMaxTex)) return;
-  vec2 point, normal;
-  if (TerrainContact(p, sdfReadWrite->GetSandSDFValuesAtPoint(p), point, normal)) {
-    AddContact(CollisionConstraint(index, point, normal, kContactStatic));
+  vec3 s;
+  if (sdfReadWrite->SandSampleIfInside(p, &s)) {
+    const vec2 normal(-s.y, -s.z);
+    AddContact(CollisionConstraint(index, p + s.x * normal, normal, kContactStatic));
   }
 }
 
@@ -72,9 +64,10 @@ void PhysicalObject::GetRockCollision(int32_t index) {
   if (sdfReadWrite == nullptr) return;
   const vec2 p = newPos[static_cast<size_t>(index)];
   if (!(xMinTex < p.x && p.x < xMaxTex && yMinTex < p.y && p.y < yMaxTex)) return;
-  vec2 point, normal;
-  if (TerrainContact(p, sdfReadWrite->GetRockSDFValuesAtPoint(p), point, normal)) {
-    AddContact(CollisionConstraint(index, point, normal, kContactStatic));
+  vec3 s;
+  if (sdfReadWrite->RockSampleIfInside(p, &s)) {
+    const vec2 normal(-s.y, -s.z);
+    AddContact(CollisionConstraint(index, p + s.x * normal, normal, kContactStatic));
   }
 }
 

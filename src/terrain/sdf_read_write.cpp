@@ -19,7 +19,17 @@ namespace {
 
 // Bilinear sample of one CPU field: the raw bytes are blended first and
 // decoded after, so halfway between 0 and 255 decodes to exactly 0.
-vec3 Sample(const uint32_t* data, int width, int height, vec2 quadCenter, vec2 quadScale, float range, vec2 pos) {
+//
+// With `onlyInside`, the answer is wanted only when the distance is
+// positive, and the work stops as early as that is known not to be the case:
+// when every one of the four R bytes is 127 or less (then the blend is at
+// most 127 and a few units in the last place, below the 127.5 at which the
+// decoded distance turns positive, for a positive range), or when the
+// decoded distance, computed first and by the same operations, is not
+// positive. Otherwise the whole sample is computed exactly as without it.
+// Returns false when it stopped early.
+bool Sample(const uint32_t* data, int width, int height, vec2 quadCenter, vec2 quadScale, float range, vec2 pos,
+            bool onlyInside, vec3* out) {
   float tx = ((pos.x - quadCenter.x) / quadScale.x + 0.5f) * static_cast<float>(width) - 0.5f;
   float ty = ((pos.y - quadCenter.y) / quadScale.y + 0.5f) * static_cast<float>(height) - 0.5f;
   float fi = std::floor(tx);
@@ -28,28 +38,51 @@ vec3 Sample(const uint32_t* data, int width, int height, vec2 quadCenter, vec2 q
   int j = static_cast<int>(fj);
   float fx = tx - fi;
   float fy = ty - fj;
-  auto texel = [&](int x, int y) {
-    uint32_t t = data[x + y * width];
-    return vec3(static_cast<float>(t & 0xFFu), static_cast<float>((t >> 8) & 0xFFu),
-                static_cast<float>((t >> 16) & 0xFFu));
+  const uint32_t t00 = data[i + j * width], t10 = data[i + 1 + j * width];
+  const uint32_t t01 = data[i + (j + 1) * width], t11 = data[i + 1 + (j + 1) * width];
+  auto channel = [](uint32_t t, int shift) { return static_cast<float>((t >> shift) & 0xFFu); };
+  auto blend = [&](int shift) {
+    float a = (1.0f - fy) * channel(t00, shift) + fy * channel(t01, shift);
+    float b = (1.0f - fy) * channel(t10, shift) + fy * channel(t11, shift);
+    return (1.0f - fx) * a + fx * b;
   };
-  vec3 c00 = texel(i, j), c10 = texel(i + 1, j), c01 = texel(i, j + 1), c11 = texel(i + 1, j + 1);
-  vec3 a = (1.0f - fy) * c00 + fy * c01;
-  vec3 b = (1.0f - fy) * c10 + fy * c11;
-  vec3 v = (1.0f - fx) * a + fx * b;
-  return vec3((v.x / 255.0f - 0.5f) * 2.0f * range, v.y * 2.0f / 255.0f - 1.0f, v.z * 2.0f / 255.0f - 1.0f);
+  float d;
+  if (onlyInside) {
+    const uint32_t maxR = std::max(std::max(t00 & 0xFFu, t10 & 0xFFu), std::max(t01 & 0xFFu, t11 & 0xFFu));
+    if (range > 0.0f && maxR <= 127u) return false;
+    d = (blend(0) / 255.0f - 0.5f) * 2.0f * range;
+    if (!(d > 0.0f)) return false;
+  } else {
+    d = (blend(0) / 255.0f - 0.5f) * 2.0f * range;
+  }
+  *out = vec3(d, blend(8) * 2.0f / 255.0f - 1.0f, blend(16) * 2.0f / 255.0f - 1.0f);
+  return true;
 }
 
 }  // namespace
 
 vec3 SDF_ReadWrite::GetSandSDFValuesAtPoint(vec2 pos) const {
   if (!initialized) return vec3(0.0f);
-  return Sample(dataSand, texSandSizeX, texSandSizeY, quadCenter, quadScale, range, pos);
+  vec3 s;
+  Sample(dataSand, texSandSizeX, texSandSizeY, quadCenter, quadScale, range, pos, false, &s);
+  return s;
 }
 
 vec3 SDF_ReadWrite::GetRockSDFValuesAtPoint(vec2 pos) const {
   if (!initialized) return vec3(0.0f);
-  return Sample(dataRock, texRockSizeX, texRockSizeY, quadCenter, quadScale, range, pos);
+  vec3 s;
+  Sample(dataRock, texRockSizeX, texRockSizeY, quadCenter, quadScale, range, pos, false, &s);
+  return s;
+}
+
+bool SDF_ReadWrite::SandSampleIfInside(vec2 pos, vec3* sample) const {
+  if (!initialized) return false;
+  return Sample(dataSand, texSandSizeX, texSandSizeY, quadCenter, quadScale, range, pos, true, sample);
+}
+
+bool SDF_ReadWrite::RockSampleIfInside(vec2 pos, vec3* sample) const {
+  if (!initialized) return false;
+  return Sample(dataRock, texRockSizeX, texRockSizeY, quadCenter, quadScale, range, pos, true, sample);
 }
 
 void SDF_ReadWrite::Awake() {

@@ -132,6 +132,12 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   vec3 GetSandSDFValuesAtPoint(vec2 pos) const;
   /// The same on the rock field.
   vec3 GetRockSDFValuesAtPoint(vec2 pos) const;
+  /// For the contact pass: true, with *sample set to exactly
+  /// GetSandSDFValuesAtPoint(pos), when that sample's distance is positive;
+  /// false (and *sample untouched) otherwise. Cheaper when false.
+  bool SandSampleIfInside(vec2 pos, vec3* sample) const;
+  /// The same on the rock field.
+  bool RockSampleIfInside(vec2 pos, vec3* sample) const;
 };
 
 }  // namespace sb::terrain
