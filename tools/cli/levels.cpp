@@ -41,8 +41,6 @@ std::vector<TracedStroke> SolutionStrokes(const game::LevelNode& root, std::stri
       problem = place + ": a solution stroke needs a line and a stroke record";
     } else if (e.line->size() < 2) {
       problem = place + ": a solution stroke needs at least 2 points";
-    } else if (!(e.stroke->timeBeforeStroke >= 0.0f)) {
-      problem = place + ": timeBeforeStroke must not be negative";
     } else {
       TracedStroke s;
       s.delay = e.stroke->timeBeforeStroke;

@@ -35,7 +35,8 @@ struct TracedStroke {
 /// The strokes a player traces to solve `level` (see the file comment), or
 /// an empty list and a message in *error when the "Solution" group of a
 /// Descent level is malformed (indices not exactly 0 to m - 1, a line of
-/// fewer than 2 points, a missing line or StrokeData, a negative delay).
+/// fewer than 2 points, a missing line or StrokeData; the loader has refused
+/// negative delays).
 std::vector<TracedStroke> TracedStrokes(const game::LevelData& level, std::string* error);
 
 /// What a level tree holds, counted as the readers take it.

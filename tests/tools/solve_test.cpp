@@ -1,0 +1,211 @@
+// The level validator and the catalogue listing, in-process on the headless
+// GPU: content folders whose catalogue entries are small fixture levels (one
+// that a player wins, one walled off, one that wins itself, a Descent level
+// dug by its solution), and the JSON lines the commands print.
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/args.h"
+#include "cli/levels.h"
+#include "cli/solve.h"
+#include "game/game_fixture.h"
+#include "game/level/level_file.h"
+
+namespace sb::tools {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFixtures = fs::path(SB_TEST_FIXTURES) / "levels";
+
+// A catalogue content folder (fixture stand-ins for the levels not written
+// yet) in which the entries of `replaced` are the given fixture files;
+// entries of `without` are left out.
+fs::path Content(const std::string& tag, const std::vector<std::pair<std::string, std::string>>& replaced,
+                 const std::vector<std::string>& without = {}) {
+  std::vector<std::string> leftOut = without;
+  for (const auto& r : replaced) leftOut.push_back(r.first);
+  const fs::path dir = game::testing::MakeCatalogueContent(tag, leftOut);
+  for (const auto& [name, fixture] : replaced) {
+    fs::create_symlink(kFixtures / fixture, dir / "levels" / (name + ".json"));
+  }
+  return dir;
+}
+
+std::vector<json> Lines(const std::string& text) {
+  std::vector<json> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(json::parse(line, nullptr, false));
+  return out;
+}
+
+struct SolveCase {
+  const char* what;
+  const char* fixture;  // stands in for the catalogue entry; "": content/levels' own; null: missing
+  const char* entry;
+  int level;
+  bool passes;
+  bool wonWithoutInput;
+};
+
+class SolveTest : public ::testing::TestWithParam<SolveCase> {};
+
+TEST_P(SolveTest, JudgesTheLevel) {
+  const SolveCase& c = GetParam();
+  const fs::path content = !c.fixture        ? Content("solve", {}, {c.entry})
+                           : *c.fixture == 0 ? Content("solve", {})
+                                             : Content("solve", {{c.entry, c.fixture}});
+  CliArgs args;
+  args.command = CliArgs::Command::Solve;
+  args.level = c.level;
+  args.contentDir = content.string();
+  std::ostringstream out;
+  const int status = SolveLevels(args, out);
+  fs::remove_all(content);
+
+  EXPECT_EQ(status, c.passes ? 0 : 1) << out.str();
+  const std::vector<json> lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 1u) << out.str();
+  const json& l = lines[0];
+  EXPECT_EQ(l["level"], c.level);
+  EXPECT_EQ(l["name"], c.entry);
+  EXPECT_EQ(l["won"], c.passes);
+  EXPECT_EQ(l.contains("reason"), !c.passes) << l;
+  EXPECT_EQ(l.value("wonWithoutInput", false), c.wonWithoutInput) << l;
+  if (c.passes) {
+    ASSERT_TRUE(l["seconds"].is_number()) << l;
+    EXPECT_GT(l["seconds"].get<double>(), 0.0);
+    EXPECT_LE(l["seconds"].get<double>(), kSolveSeconds);
+  }
+  if (c.wonWithoutInput) {
+    EXPECT_LT(l["noInputSeconds"].get<double>(), kNoInputSeconds) << l;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, SolveTest,
+    ::testing::Values(
+        SolveCase{"the first level of the game", "", "Level_0_R", 1, true, false},
+        SolveCase{"a rock wall between the blobs", "reach_walled_off.json", "Level_0_R", 1, false, false},
+        SolveCase{"blobs that meet without a dig", "reach_falls_alone.json", "Level_0_R", 1, false, true},
+        SolveCase{"a Descent level dug by its solution", "descent_dug.json", "Level_AAS_D", 5, true, false},
+        SolveCase{"a Descent level without a solution", "descent_shaft.json", "Level_AAS_D", 5, false, false},
+        SolveCase{"a missing level file", nullptr, "Level_AAO_R", 2, false, false},
+        SolveCase{"level 24 plays catalogue entry 3 again", "reach_walled_off.json", "Level_AAF_F", 24, false, false}),
+    [](const ::testing::TestParamInfo<SolveCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+// Malformed "Solution" groups of a Descent level are refused by name; the
+// hint group needs no such check here (the level loader refuses bad hints).
+TEST(TracedStrokesTest, RefusesMalformedSolutions) {
+  struct Case {
+    const char* what;
+    const char* solution;  // the children of "Solution"
+    size_t strokes;        // expected when accepted
+    bool refused;
+  };
+  const Case cases[] = {
+      {"two strokes out of order", R"([
+         {"line": [[0, 0], [0, -2]], "stroke": {"strokeIndex": 1, "timeBeforeStroke": 0}},
+         {"line": [[1, 0], [1, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0.5}}])",
+       2, false},
+      {"an index repeated", R"([
+         {"line": [[0, 0], [0, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0}},
+         {"line": [[1, 0], [1, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0}}])",
+       0, true},
+      {"an index missing", R"([
+         {"line": [[0, 0], [0, -2]], "stroke": {"strokeIndex": 1, "timeBeforeStroke": 0}}])",
+       0, true},
+      {"one point", R"([{"line": [[0, 0]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0}}])", 0, true},
+      {"no stroke record", R"([{"line": [[0, 0], [0, -1]]}])", 0, true},
+      {"an inactive stroke takes no index", R"([
+         {"active": false, "line": [[0, 0], [0, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0}},
+         {"line": [[1, 0], [1, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0}}])",
+       1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string(R"({"gameType": "Descent", "nbBlobsNeeded": 1, "cameraYMin": -10,
+        "tree": {"children": [{"name": "Solution", "children": )") +
+                             c.solution + "}]}}";
+    const game::LevelResult record = game::ParseLevel(text, "solution.json");
+    ASSERT_TRUE(record.ok()) << record.error;
+    std::string error;
+    const std::vector<TracedStroke> strokes = TracedStrokes(*record.level, &error);
+    EXPECT_EQ(!error.empty(), c.refused) << error;
+    EXPECT_EQ(strokes.size(), c.strokes);
+  }
+}
+
+TEST(TracedStrokesTest, TakesStrokesInPlayOrderWithTheirDelays) {
+  const game::LevelResult record = game::ParseLevel(R"({"gameType": "Descent", "nbBlobsNeeded": 1,
+      "cameraYMin": -10, "tree": {"children": [{"name": "Solution", "children": [
+        {"line": [[2, 0], [2, -3]], "stroke": {"strokeIndex": 1, "timeBeforeStroke": 1.5}},
+        {"line": [[1, 0], [1, -2], [0, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0.25}}]}]}})",
+                                                    "order.json");
+  ASSERT_TRUE(record.ok()) << record.error;
+  std::string error;
+  const std::vector<TracedStroke> s = TracedStrokes(*record.level, &error);
+  ASSERT_EQ(s.size(), 2u) << error;
+  EXPECT_EQ(s[0].points, (std::vector<vec2>{{1, 0}, {1, -2}, {0, -2}}));
+  EXPECT_FLOAT_EQ(s[0].delay, 0.25f);
+  EXPECT_EQ(s[1].points, (std::vector<vec2>{{2, 0}, {2, -3}}));
+  EXPECT_FLOAT_EQ(s[1].delay, 1.5f);
+}
+
+// `levels`: one line per catalogue entry with the readers' counts; a missing
+// entry gets an error line and the status 1.
+TEST(LevelsTest, ListsEveryEntryWithItsCounts) {
+  const fs::path content = Content(
+      "levels",
+      {{"Level_0_R", "reach_basic.json"}, {"Level_AAO_R", "fit_zones.json"}, {"Level_AAH_F", "descent_dug.json"}},
+      {"Level_AAF_F"});
+  CliArgs args;
+  args.command = CliArgs::Command::Levels;
+  args.contentDir = content.string();
+  std::ostringstream out;
+  const int status = ListLevels(args, out);
+  fs::remove_all(content);
+
+  EXPECT_EQ(status, 1);
+  const std::vector<json> lines = Lines(out.str());
+  const std::vector<std::string> names = CatalogueNames();
+  ASSERT_EQ(lines.size(), names.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i]["index"], i);
+    EXPECT_EQ(lines[i]["name"], names[i]);
+  }
+  // reach_basic: the violet blob makes no blob.
+  EXPECT_EQ(lines[0], json::parse(R"({"index": 0, "name": "Level_0_R", "type": "Reach", "blobs": 4, "rigids": 1,
+                                      "obstacles": 1, "zones": 0, "strokes": 2})"));
+  EXPECT_EQ(lines[1], json::parse(R"({"index": 1, "name": "Level_AAO_R", "type": "Fit", "blobs": 3, "rigids": 0,
+                                      "obstacles": 0, "zones": 2, "strokes": 2})"));
+  // A Descent level counts its solution strokes.
+  EXPECT_EQ(lines[2], json::parse(R"({"index": 2, "name": "Level_AAH_F", "type": "Descent", "blobs": 2,
+                                      "rigids": 0, "obstacles": 0, "zones": 0, "strokes": 1})"));
+  EXPECT_TRUE(lines[3].contains("error")) << lines[3];
+  EXPECT_FALSE(lines[3].contains("type")) << lines[3];
+}
+
+TEST(JsonLineTest, KeepsTheKeyOrderOnOneLine) {
+  nlohmann::ordered_json o;
+  o["level"] = 3;
+  o["name"] = "a \"b\"";
+  o["won"] = true;
+  o["seconds"] = nullptr;
+  EXPECT_EQ(JsonLine(o), R"({"level": 3, "name": "a \"b\"", "won": true, "seconds": null})");
+}
+
+}  // namespace
+}  // namespace sb::tools
