@@ -1,0 +1,191 @@
+// The play scene drawn headless: a level with every look on it, read back
+// from the screen where a blob, the sand, the rock and a button must be. A
+// shader that does not draw, a renderer that places its mesh wrongly or an
+// empty frame fails here.
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/play_scene.h"
+#include "game/screen_flow.h"
+#include "physics/blob.h"
+#include "physics/physics_manager.h"
+#include "platform/gpu/gpu.h"
+#include "platform/io/image_file.h"
+#include "platform/render/camera.h"
+#include "platform/scene/node.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/ui_element.h"
+#include "presentation_fixture.h"
+
+namespace sb::presentation {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 540;
+constexpr int kHeight = 960;
+
+using Rgb = std::array<int, 3>;
+
+class PlaySceneShot : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    content_ = new fs::path(testing::MakeContent("shot", testing::PresentationLevel("showcase_reach.json")));
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*content_);
+    delete content_;
+  }
+
+  void SetUp() override {
+    dataDir_ = test::MakeTempDir("shot-data");
+    std::string error;
+    gl_ = platform::HeadlessGl::Create(kWidth, kHeight, &error);
+    ASSERT_TRUE(gl_) << error;
+    platform::EngineConfig config;
+    config.screen = {kWidth, kHeight};
+    config.dataDirectory = dataDir_;
+    config.contentDirectory = *content_;
+    engine_ = std::make_unique<platform::Engine>(config);
+    engine_->AttachGpu();
+    engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), kWidth, kHeight);
+    scene_ = app::BuildPlayScene(*engine_, &error);
+    ASSERT_TRUE(scene_) << error;
+  }
+  void TearDown() override {
+    // SB_SHOT_DIR keeps the last frame of each test, to look at.
+    if (const char* dir = std::getenv("SB_SHOT_DIR"); dir != nullptr && gl_) {
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      std::string error;
+      platform::WritePng(fs::path(dir) / (name + ".png"), kWidth, kHeight, gl_->ReadScreen(), &error);
+    }
+    scene_.reset();
+    if (engine_) engine_->Shutdown();
+    engine_.reset();
+    gl_.reset();
+    fs::remove_all(dataDir_);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->Frame(1.0 / 60.0);
+  }
+  /// The colour drawn at a screen pixel (x, y from the bottom left).
+  Rgb At(vec2 screen) {
+    const std::vector<uint8_t> px = gl_->ReadScreen();  // top row first
+    const int x = static_cast<int>(screen.x);
+    const int y = kHeight - 1 - static_cast<int>(screen.y);
+    EXPECT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << "outside the screen";
+    const size_t at = (static_cast<size_t>(std::clamp(y, 0, kHeight - 1)) * kWidth + std::clamp(x, 0, kWidth - 1)) * 4;
+    return {px[at], px[at + 1], px[at + 2]};
+  }
+  Rgb AtWorld(vec2 world) {
+    const vec3 s = platform::Camera::Main()->WorldToScreenPoint(vec3(world, 0.0f));
+    return At(vec2(s.x, s.y));
+  }
+  /// The colour at the centre of an interface node's rectangle, moved by
+  /// `offset` canvas units.
+  Rgb AtControl(const char* name, vec2 offset = vec2(0.0f)) {
+    platform::Node* n = engine_->scene().Find(name);
+    EXPECT_NE(n, nullptr) << name;
+    if (n == nullptr) return {0, 0, 0};
+    auto frame = platform::ComputeFrame(*n);
+    auto* canvas = platform::FindCanvas(*n);
+    return At(canvas->CanvasToScreen(frame->CanvasBounds().Center() + offset));
+  }
+  const physics::Blob& BlobOf(ElementColor color) {
+    for (const physics::Blob* b : physics::PhysicsManager::blobs) {
+      if (b->color == color) return *b;
+    }
+    ADD_FAILURE() << "no blob of colour " << ToString(color);
+    return *physics::PhysicsManager::blobs.front();
+  }
+  /// The body colour of a blob: below its eyes, inside its outline.
+  Rgb BodyOf(ElementColor color) {
+    const physics::Blob& b = BlobOf(color);
+    return AtWorld(b.centerMass + vec2(0.0f, -0.45f * b.radius));
+  }
+
+  static fs::path* content_;
+  fs::path dataDir_;
+  std::unique_ptr<platform::HeadlessGl> gl_;
+  std::unique_ptr<platform::Engine> engine_;
+  std::optional<app::PlayScene> scene_;
+};
+
+fs::path* PlaySceneShot::content_ = nullptr;
+
+int Distance(const Rgb& a, const Rgb& b) {
+  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+TEST_F(PlaySceneShot, BlobsSandRockAndButtonsAreDrawnWhereTheyAre) {
+  Frames(40);
+  scene_->play();
+  Frames(40);
+  ASSERT_EQ(physics::PhysicsManager::blobs.size(), 5u);
+
+  const Rgb blue = BodyOf(ElementColor::Blue);
+  EXPECT_GT(blue[2], 170) << "blue body";
+  EXPECT_GT(blue[2], blue[0] + 80);
+  const Rgb pink = BodyOf(ElementColor::Pink);
+  EXPECT_GT(pink[0], 190) << "pink body";
+  EXPECT_GT(pink[0], pink[1] + 60);
+  EXPECT_GT(pink[2], pink[1]);
+  const Rgb orange = BodyOf(ElementColor::Orange);
+  EXPECT_GT(orange[0], 190) << "orange body";
+  EXPECT_GT(orange[1], orange[2] + 60);
+  const Rgb grey = BodyOf(ElementColor::Grey);
+  EXPECT_LT(std::abs(grey[0] - grey[2]), 30) << "grey body";
+  const Rgb frozen = BodyOf(ElementColor::FrozenBlue);
+  EXPECT_GT(frozen[2], 200) << "frozen body";
+  EXPECT_GT(frozen[0], 120) << "paler than the blue one";
+
+  // Every colour stands apart from the others.
+  const std::vector<Rgb> bodies = {blue, pink, orange, grey, frozen};
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    for (size_t j = i + 1; j < bodies.size(); ++j) EXPECT_GT(Distance(bodies[i], bodies[j]), 90) << i << " " << j;
+  }
+
+  // Sand between the pockets, rock at the bottom ledge: the terrain is drawn.
+  const Rgb sand = AtWorld(vec2(0.0f, -1.2f));
+  EXPECT_GT(sand[0], 150) << "sand";
+  EXPECT_GT(sand[0], sand[2] + 50);
+  const Rgb rock = AtWorld(vec2(0.3f, -4.7f));
+  EXPECT_LT(std::abs(rock[0] - rock[2]), 45) << "rock is grey";
+  EXPECT_GT(Distance(rock, sand), 120);
+
+  // The buttons of the in-game screen: white faces, dark icons.
+  struct Button {
+    const char* name;
+    vec2 ink;  // a point of the icon, from the button's centre (canvas units)
+  };
+  for (const Button& b :
+       {Button{"Restart", vec2(0.0f, -27.0f)}, Button{"Hint", vec2(0.0f, 8.0f)}, Button{"Skip", vec2(0.0f, 0.0f)}}) {
+    const Rgb face = AtControl(b.name, vec2(-60.0f, -60.0f));
+    EXPECT_GT(face[0] + face[1] + face[2], 3 * 225) << b.name;
+    const Rgb icon = AtControl(b.name, b.ink);
+    EXPECT_LT(icon[0] + icon[1] + icon[2], 3 * 150) << b.name << " icon";
+  }
+}
+
+TEST_F(PlaySceneShot, TheStartScreenShowsTheLevelOverTheWorld) {
+  Frames(30);
+  ASSERT_EQ(scene_->refs.uiManager->CurrentScreen(), "start");
+  const Rgb number = AtControl("Number", vec2(0.0f, 0.0f));
+  EXPECT_GT(number[0] + number[1] + number[2], 3 * 200) << "the white level number \"1\"";
+  const Rgb panel = AtControl("LevelBlock", vec2(-200.0f, 0.0f));
+  EXPECT_LT(panel[0] + panel[1] + panel[2], 3 * 170) << "on its dark panel";
+  EXPECT_GT(BodyOf(ElementColor::Blue)[2], 170) << "the world is drawn under the start screen";
+}
+
+}  // namespace
+}  // namespace sb::presentation
