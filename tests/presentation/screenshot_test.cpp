@@ -38,15 +38,10 @@ using Rgb = std::array<int, 3>;
 
 class PlaySceneShot : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    content_ = new fs::path(testing::MakeContent("shot", testing::PresentationLevel("showcase_reach.json")));
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*content_);
-    delete content_;
-  }
+  explicit PlaySceneShot(const char* level = "showcase_reach.json") : level_(level) {}
 
   void SetUp() override {
+    content_ = testing::MakeContent("shot", testing::PresentationLevel(level_));
     dataDir_ = test::MakeTempDir("shot-data");
     std::string error;
     gl_ = platform::HeadlessGl::Create(kWidth, kHeight, &error);
@@ -54,7 +49,7 @@ class PlaySceneShot : public ::testing::Test {
     platform::EngineConfig config;
     config.screen = {kWidth, kHeight};
     config.dataDirectory = dataDir_;
-    config.contentDirectory = *content_;
+    config.contentDirectory = content_;
     engine_ = std::make_unique<platform::Engine>(config);
     engine_->AttachGpu();
     engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), kWidth, kHeight);
@@ -73,6 +68,7 @@ class PlaySceneShot : public ::testing::Test {
     engine_.reset();
     gl_.reset();
     fs::remove_all(dataDir_);
+    fs::remove_all(content_);
   }
 
   void Frames(int n) {
@@ -114,14 +110,13 @@ class PlaySceneShot : public ::testing::Test {
     return AtWorld(b.centerMass + vec2(0.0f, -0.45f * b.radius));
   }
 
-  static fs::path* content_;
+  const char* level_;
+  fs::path content_;
   fs::path dataDir_;
   std::unique_ptr<platform::HeadlessGl> gl_;
   std::unique_ptr<platform::Engine> engine_;
   std::optional<app::PlayScene> scene_;
 };
-
-fs::path* PlaySceneShot::content_ = nullptr;
 
 int Distance(const Rgb& a, const Rgb& b) {
   return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
@@ -185,6 +180,36 @@ TEST_F(PlaySceneShot, TheStartScreenShowsTheLevelOverTheWorld) {
   const Rgb panel = AtControl("LevelBlock", vec2(-200.0f, 0.0f));
   EXPECT_LT(panel[0] + panel[1] + panel[2], 3 * 170) << "on its dark panel";
   EXPECT_GT(BodyOf(ElementColor::Blue)[2], 170) << "the world is drawn under the start screen";
+}
+
+class FitShot : public PlaySceneShot {
+ protected:
+  FitShot() : PlaySceneShot("showcase_fit.json") {}
+};
+
+TEST_F(FitShot, ZoneOutlinesShowTheirZonesColour) {
+  Frames(30);
+  scene_->play();
+  Frames(10);
+  // Across the left edge of each zone (level coordinates of showcase_fit),
+  // the most saturated pixel of the outline band, whose stripes are white.
+  auto acrossEdge = [&](float x, auto score) {
+    Rgb best{0, 0, 0};
+    for (int k = -8; k <= 8; ++k) {
+      const Rgb c = AtWorld(vec2(x + 0.01f * static_cast<float>(k), -3.4f));
+      if (score(c) > score(best)) best = c;
+    }
+    return best;
+  };
+  const Rgb blueEdge = acrossEdge(-2.7f, [](const Rgb& c) { return c[2] - c[0]; });
+  EXPECT_GT(blueEdge[2], blueEdge[0] + 100) << "blue zone outline";
+  const Rgb pinkEdge = acrossEdge(0.9f, [](const Rgb& c) { return c[0] - c[1]; });
+  EXPECT_GT(pinkEdge[0], pinkEdge[1] + 80) << "pink zone outline";
+  EXPECT_GT(pinkEdge[2], pinkEdge[1]);
+  // Inside the zone the level shows through (the sky behind the cave).
+  const Rgb inside = AtWorld(vec2(-1.8f, -2.7f));
+  const Rgb sky = AtWorld(vec2(0.0f, -3.0f));
+  EXPECT_LT(Distance(inside, sky), 30) << "only the outline is drawn";
 }
 
 }  // namespace
