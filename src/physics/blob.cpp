@@ -90,9 +90,8 @@ void Blob::GenerateCollisionConstraints() {
   GetCollisionsBlobWithRigids(index);
 }
 
-void Blob::ConstraintsProjection() {
+bool Blob::BeginProjection() {
   const int32_t n = nbPoints;
-  if (n < 1) return;
   std::vector<vec2>& p = newPos;
   auto P = [&p](int32_t k) -> vec2& { return p[static_cast<size_t>(k)]; };
 
@@ -108,12 +107,23 @@ void Blob::ConstraintsProjection() {
     maxDist2 = std::fmax(maxDist2, Dot(r, r));
   }
   boundingRadius = std::sqrt(maxDist2);
+  return angularMomentum > 0.0f;
+}
 
-  const bool backward = angularMomentum > 0.0f;
-  const int32_t nbContacts = static_cast<int32_t>(collisionConstraints.size());
+float Blob::PressureStiffness() const {
   // k' such that nbSolverIter iterations together apply k_surf.
-  const float kPrime =
-      nbSolverIter >= 1 ? 1.0f - std::pow(1.0f - k_surf, 1.0f / static_cast<float>(nbSolverIter)) : 0.0f;
+  return nbSolverIter >= 1 ? 1.0f - std::pow(1.0f - k_surf, 1.0f / static_cast<float>(nbSolverIter)) : 0.0f;
+}
+
+void Blob::ConstraintsProjection() {
+  const int32_t n = nbPoints;
+  if (n < 1) return;
+  std::vector<vec2>& p = newPos;
+  auto P = [&p](int32_t k) -> vec2& { return p[static_cast<size_t>(k)]; };
+
+  const bool backward = BeginProjection();
+  const int32_t nbContacts = static_cast<int32_t>(collisionConstraints.size());
+  const float kPrime = PressureStiffness();
 
   for (int32_t iter = 0; iter < nbSolverIter; ++iter) {
     // 1. Contacts.
@@ -168,6 +178,10 @@ void Blob::ConstraintsProjection() {
 
 void Blob::Simulate_Part2() {
   ConstraintsProjection();
+  FinishStep();
+}
+
+void Blob::FinishStep() {
   const size_t nbContacts = collidingIndex.size();
   for (int32_t i = 0; i < nbPoints; ++i) {
     const size_t ui = static_cast<size_t>(i);

@@ -92,9 +92,24 @@ class Blob : public platform::ComponentOf<Blob, PhysicalObject> {
 
   void Simulate_Part1();
   void GenerateCollisionConstraints();
+  /// ConstraintsProjection, then FinishStep.
   void Simulate_Part2();
   void ClearCollisionConstraints();
   void ConstraintsProjection();
+
+  // The steps of ConstraintsProjection and Simulate_Part2, for the world's
+  // solver of several blobs at once (blob_batch.h), which runs the same
+  // operations on several blobs side by side.
+  /// centerMass, angularMomentum and boundingRadius of the predicted
+  /// positions; true when the sweep is backward (angularMomentum > 0).
+  /// Needs nbPoints >= 1.
+  bool BeginProjection();
+  /// The pressure stiffness per iteration k' = 1 - (1 - k_surf)^(1 /
+  /// nbSolverIter), 0 without iterations.
+  float PressureStiffness() const;
+  /// The part of Simulate_Part2 after the projection: velocities from the
+  /// positions or reflected at contacts, then newPos becomes lastPos.
+  void FinishStep();
 };
 
 }  // namespace sb::physics

@@ -61,9 +61,16 @@ void PhysicsManager::FixedUpdate() {
   for (Blob* b : blobs) {
     if (b->simulated) b->GenerateCollisionConstraints();
   }
+  // Pass 4: each blob's Simulate_Part2, that is its projection and then its
+  // velocities and commit. A blob's pass reads and writes only its own
+  // data, so the projections run side by side (blob_batch.h) before the
+  // commits, with the same results.
+  stepBlobs_.clear();
   for (Blob* b : blobs) {
-    if (b->simulated) b->Simulate_Part2();
+    if (b->simulated) stepBlobs_.push_back(b);
   }
+  ProjectBlobs(stepBlobs_, blobBatch_);
+  for (Blob* b : stepBlobs_) b->FinishStep();
   for (Rigid* r : rigids) {
     if (r->simulated) r->Simulate_Part2();
   }

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "physics/blob_batch.h"
 #include "physics/physical_object.h"
 #include "platform/scene/component.h"
 #include "shared/types.h"
@@ -98,6 +99,11 @@ class PhysicsManager : public platform::ComponentOf<PhysicsManager> {
   void GenerateObstaclesFromGO();
   void GenerateBlobsFromGO();
   void GenerateRigidsFromGO();
+
+  /// The simulated blobs of the current step and the scratch of their
+  /// projection side by side, reserved at each population.
+  std::vector<Blob*> stepBlobs_;
+  BlobBatchScratch blobBatch_;
 };
 
 }  // namespace sb::physics

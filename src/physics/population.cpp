@@ -7,6 +7,7 @@
 // follow the order of the elements actually taken. A missing group gives an
 // empty list and no runtime node.
 
+#include <algorithm>
 #include <cassert>
 
 #include "game/level/level_tree.h"
@@ -86,6 +87,11 @@ void PhysicsManager::GenerateBlobsFromGO() {
     list.push_back(blob);
   });
   blobs = std::move(list);
+  // The step's lists grow here, not in the step.
+  size_t maxPoints = 0;
+  for (const Blob* b : blobs) maxPoints = std::max(maxPoints, static_cast<size_t>(b->nbPoints));
+  stepBlobs_.reserve(blobs.size());
+  blobBatch_.Reserve(blobs.size(), maxPoints);
 }
 
 void PhysicsManager::GenerateRigidsFromGO() {
