@@ -231,6 +231,17 @@ TEST_F(Screens_, ControlsRunTheirOperationAndKeepTheirFingerFromTheGame) {
   Tap(built_.endTouchArea->node());
   EXPECT_EQ(calls_["next"], 2);
   EXPECT_EQ(calls_["play"], 1) << "the hidden start screen takes no touch";
+
+  // Once the controller moves on (part 2), the end screen takes no more
+  // presses until the next win.
+  ui_->SetScreenOutPart2();
+  Tap(built_.continueButton->node());
+  EXPECT_EQ(calls_["next"], 2);
+  ui_->SetScreenInGame();
+  ui_->SetScreenOutPart1();
+  e_.Frames(50);
+  Tap(built_.continueButton->node());
+  EXPECT_EQ(calls_["next"], 3);
 }
 
 struct TopCase {

@@ -2,6 +2,7 @@
 
 #include "platform/scene/clone_map.h"
 #include "platform/scene/node.h"
+#include "platform/ui/ui_button.h"
 
 namespace sb::presentation::ui {
 
@@ -15,6 +16,13 @@ void ScreenOut::WaitAndTurnOnContinue() {
     if (panelTouchGO != nullptr) panelTouchGO->SetActive(true);
     if (continueGO != nullptr) continueGO->SetActive(true);
   }));
+}
+
+void ScreenOut::SetControlsInteractable(bool on) {
+  for (platform::Node* n : {panelTouchGO, continueGO}) {
+    if (n == nullptr) continue;
+    if (auto* b = n->GetComponent<platform::UiButton>()) b->interactable = on;
+  }
 }
 
 }  // namespace sb::presentation::ui

@@ -21,6 +21,10 @@ class ScreenOut : public platform::ComponentOf<ScreenOut> {
   void OnCloned(const platform::CloneMap& map) override;
   /// Timed routine: wait 0.75 s, then switch the touch area and the control on.
   void WaitAndTurnOnContinue();
+  /// Lets the touch area and the continue control take touches, or not (the
+  /// screen stays shown while the iris finishes closing after the first
+  /// press, and a second press must not start the next level twice).
+  void SetControlsInteractable(bool on);
 };
 
 }  // namespace sb::presentation::ui

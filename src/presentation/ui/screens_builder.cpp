@@ -226,6 +226,7 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
   manager->screenInGameGO = inGame;
   manager->screenOutGO = end;
   manager->screenInGame = game;
+  manager->screenOut = out.screenOut;
   manager->diaphragm = diaphragm;
   manager->blobCounterGO = blobCounterNode;
   out.uiManager = manager;

@@ -5,6 +5,7 @@
 #include "platform/ui/ui_graphic.h"
 #include "presentation/diaphragm.h"
 #include "presentation/ui/screen_in_game.h"
+#include "presentation/ui/screen_out.h"
 
 namespace sb::presentation::ui {
 namespace {
@@ -39,10 +40,12 @@ void UIManager::SetScreenOutPart1() {
   StopAllRoutines();
   HideAllScreens();
   if (diaphragm != nullptr) diaphragm->AnimatePart1();
+  if (screenOut != nullptr) screenOut->SetControlsInteractable(true);
   StartRoutine(platform::Routine().WaitSeconds(kEndScreenDelay).Then([this] { SetActive(screenOutGO, true); }));
 }
 
 void UIManager::SetScreenOutPart2() {
+  if (screenOut != nullptr) screenOut->SetControlsInteractable(false);
   if (diaphragm != nullptr) diaphragm->AnimatePart2();
 }
 

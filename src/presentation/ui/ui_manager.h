@@ -9,7 +9,8 @@
 // screens, start the iris's part 1, wait 0.75 s, show the end screen. So for
 // 0.75 s after a win no screen is shown. Showing the start or in-game screen
 // cancels an end sequence still waiting, so a level that moved on meanwhile
-// never gets a stray end screen.
+// never gets a stray end screen. The end screen's controls take one press:
+// after SetScreenOutPart2 they ignore touches until the next win.
 
 #include <string>
 
@@ -26,6 +27,7 @@ class Diaphragm;
 namespace sb::presentation::ui {
 
 class ScreenInGame;
+class ScreenOut;
 
 class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFlow {
  public:
@@ -34,6 +36,8 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   platform::Node* screenInGameGO = nullptr;
   platform::Node* screenOutGO = nullptr;
   ScreenInGame* screenInGame = nullptr;
+  /// Behaviour of the end screen (its controls take one press per win).
+  ScreenOut* screenOut = nullptr;
   Diaphragm* diaphragm = nullptr;
   /// The Descent counter's node (in the world).
   platform::Node* blobCounterGO = nullptr;
