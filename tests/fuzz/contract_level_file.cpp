@@ -28,9 +28,11 @@ constexpr std::string_view kFile = "fuzz.json";
 std::string At(const LevelNode& n) { return "level file: " + game::NodePath(n) + ": "; }
 
 void CheckPoints(const std::vector<vec2>& points, const LevelNode& n, const char* what) {
+  const mat4 m = n.LevelMatrix();  // what ToLevel applies
   for (vec2 p : points) {
     Require(Finite(p), At(n) + what + " has a point that is not finite");
-    Require(Finite(n.ToLevel(p)), At(n) + what + " has a point whose level coordinates are not finite");
+    Require(Finite(vec3(m * vec4(p, 0.0f, 1.0f))),
+            At(n) + what + " has a point whose level coordinates are not finite");
   }
 }
 

@@ -13,9 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-// Deeper documents are left to the byte mutations (writing one back
-// recurses once per level).
-constexpr int kMaxDepth = 2000;
+// Deeper documents are left to the byte mutations: writing one back
+// recurses once per level, and the fuzzers run on a small stack.
+constexpr int kMaxDepth = 200;
 
 class Random {
  public:
@@ -134,6 +134,18 @@ constexpr std::string_view kDeepMarker =
 
 void MutateValue(json& doc, std::vector<Place>& places, Random& r, std::span<const std::string_view> words,
                  Deep* deep) {
+  // One mutation in three sets a number to an edge value: the readers'
+  // range checks are where the faults hide.
+  if (r.OneIn(3)) {
+    std::vector<json*> numbers;
+    for (const Place& p : places) {
+      if (p.value->is_number()) numbers.push_back(p.value);
+    }
+    if (!numbers.empty()) {
+      *numbers[r.Below(numbers.size())] = EdgeNumber(r);
+      return;
+    }
+  }
   Place target = places[r.Below(places.size())];
   json& v = *target.value;
   const json& other = *places[r.Below(places.size())].value;
@@ -153,7 +165,7 @@ void MutateValue(json& doc, std::vector<Place>& places, Random& r, std::span<con
     case 4:  // nested in arrays: a few levels, or past what the fuzzers' stack holds
       if (r.OneIn(4)) {
         if (deep->levels == 0) {
-          deep->levels = 500 + r.Below(6000);
+          deep->levels = 300 + r.Below(1700);
           deep->inner = v.dump(-1, ' ', false, json::error_handler_t::replace);
           v = std::string(kDeepMarker);
         }
