@@ -1,7 +1,8 @@
 // The level validator and the catalogue listing, in-process on the headless
 // GPU: content folders whose catalogue entries are small fixture levels (one
 // that a player wins, one walled off, one that wins itself, a Descent level
-// dug by its solution), and the JSON lines the commands print.
+// dug by its solution, one whose hint stroke cannot be finished), and the
+// JSON lines the commands print.
 
 #include <filesystem>
 #include <sstream>
@@ -54,6 +55,7 @@ struct SolveCase {
   int level;
   bool passes;
   bool wonWithoutInput;
+  int unfinishedStroke = -1;  // the hint stroke the finger could not finish
 };
 
 class SolveTest : public ::testing::TestWithParam<SolveCase> {};
@@ -80,6 +82,7 @@ TEST_P(SolveTest, JudgesTheLevel) {
   EXPECT_EQ(l["won"], c.passes);
   EXPECT_EQ(l.contains("reason"), !c.passes) << l;
   EXPECT_EQ(l.value("wonWithoutInput", false), c.wonWithoutInput) << l;
+  EXPECT_EQ(l.value("unfinishedStroke", -1), c.unfinishedStroke) << l;
   if (c.passes) {
     ASSERT_TRUE(l["seconds"].is_number()) << l;
     EXPECT_GT(l["seconds"].get<double>(), 0.0);
@@ -96,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"the first level of the game", "", "Level_0_R", 1, true, false},
         SolveCase{"a rock wall between the blobs", "reach_walled_off.json", "Level_0_R", 1, false, false},
         SolveCase{"blobs that meet without a dig", "reach_falls_alone.json", "Level_0_R", 1, false, true},
+        SolveCase{"a hint stroke that cannot be finished", "reach_stroke_stuck.json", "Level_0_R", 1, false, false, 0},
         SolveCase{"a Descent level dug by its solution", "descent_dug.json", "Level_AAS_D", 5, true, false},
         SolveCase{"a Descent level without a solution", "descent_shaft.json", "Level_AAS_D", 5, false, false},
         SolveCase{"a missing level file", nullptr, "Level_AAO_R", 2, false, false},

@@ -134,6 +134,8 @@ struct Outcome {
   bool won = false;
   double seconds = 0.0;
   std::string reason;
+  /// A hint stroke that the finger traced to its end without finishing it.
+  std::optional<int> unfinishedStroke;
 };
 
 // Taps play as soon as the start screen shows; true once the in-game screen
@@ -177,7 +179,6 @@ Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>&
         where = "while waiting for stroke " + std::to_string(stroke) + " to be shown";
       } else {
         where = "while tracing stroke " + std::to_string(stroke);
-        if (!descent && !traceStarted) where += " (its trace never started)";
       }
       char buf[64];
       std::snprintf(buf, sizeof buf, "not won within %.0f s ", kSolveSeconds);
@@ -223,6 +224,13 @@ Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>&
         break;
       case Step::Lift:
         finger.Up(trace->at());
+        if (!descent && game.hintPlayer().strokeActive && game.hintPlayer().index == static_cast<int>(stroke)) {
+          // The finger went the whole way, yet the stroke is still shown.
+          return {false, 0.0,
+                  "hint stroke " + std::to_string(stroke) + " was traced to its end but not finished" +
+                      (traceStarted ? "" : " (the touch on its first point did not start the trace)"),
+                  static_cast<int>(stroke)};
+        }
         ++stroke;
         if (stroke < strokes.size()) {
           readyAt = now + strokes[stroke].delay;
@@ -323,6 +331,7 @@ class Validator {
     line["seconds"] = solved.won ? nlohmann::ordered_json(Rounded(solved.seconds)) : nlohmann::ordered_json(nullptr);
     if (!solved.won) {
       line["reason"] = solved.reason;
+      if (solved.unfinishedStroke) line["unfinishedStroke"] = *solved.unfinishedStroke;
     } else if (idleWin) {
       line["reason"] = "won with no input";
     } else if (!problem.empty()) {

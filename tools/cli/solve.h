@@ -18,8 +18,10 @@
 //                  must not be won.
 // Each level prints one JSON line: {"level", "name", "type", "won",
 // "seconds"} (seconds from the hint, or from play in Descent, to the win;
-// null when not won), and when it fails, "reason", plus
-// "wonWithoutInput": true and "noInputSeconds" when the no-input run won.
+// null when not won), and when it fails, "reason", plus "unfinishedStroke"
+// (its index) when the finger went along a whole hint stroke and the stroke
+// was still shown, and "wonWithoutInput": true and "noInputSeconds" when the
+// no-input run won.
 // "won" is true only when both runs pass.
 
 #include <ostream>
