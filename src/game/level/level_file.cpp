@@ -36,7 +36,9 @@ std::string NameList(const std::string_view (&names)[N]) {
   std::string s;
   for (size_t i = 0; i < N; ++i) {
     if (i > 0) s += ", ";
-    s += "\"" + std::string(names[i]) + "\"";
+    s += '"';
+    s.append(names[i]);
+    s += '"';
   }
   return s;
 }
