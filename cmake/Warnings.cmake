@@ -2,6 +2,11 @@
 add_library(sb_warnings INTERFACE)
 target_compile_options(sb_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wno-missing-field-initializers>)
+# GCC 12 at -O3 reports overlapping copies inside std::string that cannot
+# happen (a known false positive of its -Wrestrict); keep the build clean of it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(sb_warnings INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+endif()
 if(SB_WERROR)
   target_compile_options(sb_warnings INTERFACE -Werror)
 endif()
