@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/scene/clone_map.h"
+#include "terrain/sdf_carve.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/shape_lists.h"
 #include "terrain/texel_encoding.h"
@@ -276,20 +277,18 @@ void SDF_ReadWrite::UpdateDataSand(vec2 startPoint, vec2 endPoint) {
   int jLo = std::max(0, FloorIndex(TexelY(mid.y - hy, quadCenter.y, quadScale.y, height), -1, height));
   int jHi = std::min(height - 1, FloorIndex(TexelY(mid.y + hy, quadCenter.y, quadScale.y, height), -1, height));
   float length = Length(delta);
-  for (int i = iLo; i < iHi; ++i) {
-    for (int j = jLo; j < jHi; ++j) {
-      vec2 p = TexelCentre(i, j, quadCenter, quadScale, width, height);
-      vec3 s = length > 0.0001f ? physics::GeometryHelper::sdgSegment(p, startPoint, endPoint, digRadius)
-                                : physics::GeometryHelper::sdgCircle(p - mid, digRadius);
-      float r = Clamp01((s.x / range + 1.0f) * 0.5f);
-      float g = (s.y + 1.0f) * 0.5f;
-      float b = (s.z + 1.0f) * 0.5f;
-      uint32_t& texel = dataSand[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(width)];
-      if (r * 255.0f < static_cast<float>(texel & 0xFFu)) {
-        texel = platform::Pack({EncodeChannel(r), EncodeChannel(g), EncodeChannel(b), 255});
-      }
-    }
-  }
+  // Every texel of the box keeps the smaller encoded distance of its stored
+  // value and the capsule's (sdf_carve.h computes only those that can
+  // change, with the same operations).
+  CarveField field;
+  field.data = dataSand;
+  field.width = width;
+  field.height = height;
+  field.quadCenter = quadCenter;
+  field.quadScale = quadScale;
+  field.digRadius = digRadius;
+  field.range = range;
+  CarveTexels(field, startPoint, endPoint, mid, length > 0.0001f, iLo, iHi, jLo, jHi);
 }
 
 }  // namespace sb::terrain

@@ -1,0 +1,250 @@
+#include "terrain/sdf_carve.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "physics/geometry/geometry_helper.h"
+#include "platform/gpu/cpu_texture.h"
+#include "terrain/texel_encoding.h"
+
+namespace sb::terrain {
+namespace {
+
+struct Stroke {
+  vec2 a, b, mid;
+  bool segment;
+  float radius, range;
+  // b - a and its squared length, as sdgSegment computes them.
+  vec2 ba;
+  float len2;
+  bool rangeIsPowerOfTwo;
+  float inverseRange;
+};
+
+// The plain rule for one texel whose centre is p.
+inline void CarveOne(uint32_t& texel, vec2 p, const Stroke& st) {
+  const vec3 s = st.segment ? physics::GeometryHelper::sdgSegment(p, st.a, st.b, st.radius)
+                            : physics::GeometryHelper::sdgCircle(p - st.mid, st.radius);
+  const float r = Clamp01((s.x / st.range + 1.0f) * 0.5f);
+  const float g = (s.y + 1.0f) * 0.5f;
+  const float b = (s.z + 1.0f) * 0.5f;
+  if (r * 255.0f < static_cast<float>(texel & 0xFFu)) {
+    texel = platform::Pack({EncodeChannel(r), EncodeChannel(g), EncodeChannel(b), 255});
+  }
+}
+
+inline float ColumnX(int i, const CarveField& f) {
+  return f.quadCenter.x + f.quadScale.x * ((static_cast<float>(i) + 0.5f) / static_cast<float>(f.width) - 0.5f);
+}
+
+// The x range of the points of the line at height y that lie within R of
+// the segment a -> b (in double precision): the slices of the two end discs
+// and of the rectangle between them. False when the line misses.
+bool CapsuleSlice(double ax, double ay, double bx, double by, double R, double y, double* lo, double* hi) {
+  double l = std::numeric_limits<double>::infinity();
+  double h = -l;
+  auto disc = [&](double cx, double cy) {
+    const double dy = y - cy;
+    if (std::fabs(dy) <= R) {
+      const double w = std::sqrt(R * R - dy * dy);
+      l = std::min(l, cx - w);
+      h = std::max(h, cx + w);
+    }
+  };
+  disc(ax, ay);
+  disc(bx, by);
+  const double ux = bx - ax, uy = by - ay;
+  const double len = std::sqrt(ux * ux + uy * uy);
+  if (len > 0.0) {
+    const double nx = -uy / len * R, ny = ux / len * R;
+    const double cx[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
+    const double cy[4] = {ay + ny, by + ny, by - ny, ay - ny};
+    for (int k = 0; k < 4; ++k) {
+      const int m = (k + 1) % 4;
+      const double y0 = cy[k], y1 = cy[m];
+      if (y < std::min(y0, y1) || y > std::max(y0, y1)) continue;
+      if (y0 == y1) {
+        l = std::min({l, cx[k], cx[m]});
+        h = std::max({h, cx[k], cx[m]});
+      } else {
+        const double x = cx[k] + (y - y0) / (y1 - y0) * (cx[m] - cx[k]);
+        l = std::min(l, x);
+        h = std::max(h, x);
+      }
+    }
+  }
+  *lo = l;
+  *hi = h;
+  return l <= h;
+}
+
+// Dividing by a power of two is exact, so it equals multiplying by the
+// reciprocal (also a power of two, unless it is not a normal number).
+bool PowerOfTwo(float v, float* reciprocal) {
+  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  const uint32_t exponent = (bits >> 23) & 0xFFu;
+  if ((bits & 0x807FFFFFu) != 0 || exponent == 0 || exponent == 0xFFu) return false;
+  const float inv = 1.0f / v;
+  const uint32_t invBits = std::bit_cast<uint32_t>(inv);
+  const uint32_t invExponent = (invBits >> 23) & 0xFFu;
+  if ((invBits & 0x807FFFFFu) != 0 || invExponent == 0 || invExponent == 0xFFu) return false;
+  *reciprocal = inv;
+  return true;
+}
+
+#if defined(__SSE2__)
+// Four lanes.
+namespace sse {
+using F = __m128;
+using I = __m128i;
+constexpr int W = 4;
+inline F Set1(float v) { return _mm_set1_ps(v); }
+inline F LoadF(const float* p) { return _mm_loadu_ps(p); }
+inline F Add(F a, F b) { return _mm_add_ps(a, b); }
+inline F Sub(F a, F b) { return _mm_sub_ps(a, b); }
+inline F Mul(F a, F b) { return _mm_mul_ps(a, b); }
+inline F Div(F a, F b) { return _mm_div_ps(a, b); }
+inline F Sqrt(F a) { return _mm_sqrt_ps(a); }
+// Clamp01: max(0, x) keeps x when x is -0 or not a number (the second
+// operand is returned then), min(1, .) likewise, as the scalar Clamp01.
+inline F Clamp01(F x) { return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), x)); }
+inline F And(F a, F b) { return _mm_and_ps(a, b); }
+inline F AndNot(F mask, F x) { return _mm_andnot_ps(mask, x); }
+inline F Less(F a, F b) { return _mm_cmplt_ps(a, b); }
+inline F Greater(F a, F b) { return _mm_cmpgt_ps(a, b); }
+inline F GreaterEqual(F a, F b) { return _mm_cmpge_ps(a, b); }
+inline F Equal(F a, F b) { return _mm_cmpeq_ps(a, b); }
+inline bool Any(F mask) { return _mm_movemask_ps(mask) != 0; }
+inline F ColumnIndices(int i) { return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_set_epi32(3, 2, 1, 0))); }
+inline I LoadI(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StoreI(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline F StoredR(I texels) { return _mm_cvtepi32_ps(_mm_and_si128(texels, _mm_set1_epi32(0xFF))); }
+// Rounds in the current mode, halves to even by default, as nearbyint.
+inline I ToInt(F v) { return _mm_cvtps_epi32(v); }
+inline I PackTexels(I r, I g, I b) {
+  return _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                      _mm_or_si128(_mm_slli_epi32(b, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+inline I BlendI(F mask, I a, I b) {
+  const I m = _mm_castps_si128(mask);
+  return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
+}
+#include "terrain/sdf_carve_kernel.inc"
+}  // namespace sse
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Eight lanes, for processors with AVX2 (chosen when the program runs). No
+// fused multiply-add is enabled, so every operation stays a separate IEEE
+// operation.
+#define SB_CARVE_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+using F = __m256;
+using I = __m256i;
+constexpr int W = 8;
+inline F Set1(float v) { return _mm256_set1_ps(v); }
+inline F LoadF(const float* p) { return _mm256_loadu_ps(p); }
+inline F Add(F a, F b) { return _mm256_add_ps(a, b); }
+inline F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
+inline F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
+inline F Div(F a, F b) { return _mm256_div_ps(a, b); }
+inline F Sqrt(F a) { return _mm256_sqrt_ps(a); }
+inline F Clamp01(F x) { return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), x)); }
+inline F And(F a, F b) { return _mm256_and_ps(a, b); }
+inline F AndNot(F mask, F x) { return _mm256_andnot_ps(mask, x); }
+inline F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+inline F Greater(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+inline F GreaterEqual(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+inline F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+inline bool Any(F mask) { return _mm256_movemask_ps(mask) != 0; }
+inline F ColumnIndices(int i) {
+  return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+}
+inline I LoadI(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void StoreI(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline F StoredR(I texels) { return _mm256_cvtepi32_ps(_mm256_and_si256(texels, _mm256_set1_epi32(0xFF))); }
+inline I ToInt(F v) { return _mm256_cvtps_epi32(v); }
+inline I PackTexels(I r, I g, I b) {
+  return _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
+                         _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+inline I BlendI(F mask, I a, I b) {
+  const I m = _mm256_castps_si256(mask);
+  return _mm256_or_si256(_mm256_and_si256(m, a), _mm256_andnot_si256(m, b));
+}
+#include "terrain/sdf_carve_kernel.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+}  // namespace
+
+void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, int iLo, int iHi, int jLo, int jHi) {
+  if (iLo >= iHi || jLo >= jHi) return;
+  Stroke st{a, b, mid, segment, f.digRadius, f.range, b - a, 0.0f, false, 0.0f};
+  st.len2 = Dot(st.ba, st.ba);
+  st.rangeIsPowerOfTwo = PowerOfTwo(f.range, &st.inverseRange);
+  // Row spans and vector lanes need finite values of moderate size and a
+  // positive range; anything else is carved by the plain rule alone. The
+  // reach of a span covers digRadius + range with a margin far beyond the
+  // rounding of the single-precision distance.
+  const float magnitude =
+      std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y),
+                std::fabs(f.quadCenter.x) + std::fabs(f.quadScale.x),
+                std::fabs(f.quadCenter.y) + std::fabs(f.quadScale.y), std::fabs(f.digRadius), std::fabs(f.range)});
+  const bool fast = f.range > 0.0f && f.quadScale.x > 0.0f && std::isfinite(magnitude) && magnitude < 1e6f &&
+                    std::isfinite(mid.x) && std::isfinite(mid.y);
+  const double reach =
+      static_cast<double>(f.digRadius) + static_cast<double>(f.range) + 1e-3 + 1e-4 * static_cast<double>(magnitude);
+  // The texel centres' x, the same for every row (computed as TexelCentre
+  // does), kept for boxes of up to kColumns columns.
+  constexpr int kColumns = 1024;
+  alignas(32) float columnX[kColumns];
+  const bool keepColumns = fast && iHi - iLo <= kColumns;
+  if (keepColumns) {
+    for (int i = iLo; i < iHi; ++i) columnX[i - iLo] = ColumnX(i, f);
+  }
+  for (int j = jLo; j < jHi; ++j) {
+    const float y =
+        f.quadCenter.y + f.quadScale.y * ((static_cast<float>(j) + 0.5f) / static_cast<float>(f.height) - 0.5f);
+    int i0 = iLo, i1 = iHi;
+    if (fast) {
+      double lo, hi;
+      if (!CapsuleSlice(a.x, a.y, b.x, b.y, reach, y, &lo, &hi)) continue;
+      // Texel coordinates of the slice, widened by a texel on each side.
+      const double w = static_cast<double>(f.width);
+      const double tLo = ((lo - f.quadCenter.x) / f.quadScale.x + 0.5) * w - 0.5;
+      const double tHi = ((hi - f.quadCenter.x) / f.quadScale.x + 0.5) * w - 0.5;
+      i0 = static_cast<int>(std::max(static_cast<double>(iLo), std::floor(tLo) - 1.0));
+      i1 = static_cast<int>(std::min(static_cast<double>(iHi), std::ceil(tHi) + 2.0));
+      if (i0 >= i1) continue;
+    }
+    uint32_t* row = f.data + static_cast<size_t>(j) * static_cast<size_t>(f.width);
+    int i = i0;
+    if (fast) {
+      const float* cols = keepColumns ? columnX : nullptr;
+#if defined(SB_CARVE_AVX2)
+      if (HasAvx2()) i = avx2::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
+#endif
+#if defined(__SSE2__)
+      i = sse::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
+#endif
+    }
+    for (; i < i1; ++i) CarveOne(row[i], vec2(ColumnX(i, f), y), st);
+  }
+}
+
+}  // namespace sb::terrain
