@@ -190,6 +190,8 @@ bool HasAvx2() {
 }
 #endif
 
+int maxLanes = 8;
+
 }  // namespace
 
 void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, int iLo, int iHi, int jLo, int jHi) {
@@ -234,10 +236,10 @@ void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, in
     }
     uint32_t* row = f.data + static_cast<size_t>(j) * static_cast<size_t>(f.width);
     int i = i0;
-    if (fast) {
+    if (fast && maxLanes > 1) {
       const float* cols = keepColumns ? columnX : nullptr;
 #if defined(SB_CARVE_AVX2)
-      if (HasAvx2()) i = avx2::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
+      if (maxLanes >= 8 && HasAvx2()) i = avx2::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
 #endif
 #if defined(__SSE2__)
       i = sse::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
@@ -246,5 +248,7 @@ void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, in
     for (; i < i1; ++i) CarveOne(row[i], vec2(ColumnX(i, f), y), st);
   }
 }
+
+void SetCarveLanes(int lanes) { maxLanes = lanes; }
 
 }  // namespace sb::terrain

@@ -41,4 +41,9 @@ struct CarveField {
 /// [jLo, jHi), which must lie inside the field.
 void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, int iLo, int iHi, int jLo, int jHi);
 
+/// The widest lanes the carve may use: 8 (the default; AVX2 when the
+/// processor has it), 4 (SSE2) or 1 (texel by texel). For the tests, which
+/// compare every width with the plain rule.
+void SetCarveLanes(int lanes);
+
 }  // namespace sb::terrain

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "physics/geometry/geometry_helper.h"
+#include "terrain/sdf_carve.h"
 #include "terrain_fixture.h"
 
 namespace sb::terrain {
@@ -156,7 +157,13 @@ struct CarveCase {
   float digRadius, range;
 };
 
-TEST(CpuCarve, ChangesTheTexelsOfThePlainCarveToTheSameBytes) {
+class CpuCarve : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { SetCarveLanes(GetParam()); }
+  void TearDown() override { SetCarveLanes(8); }
+};
+
+TEST_P(CpuCarve, ChangesTheTexelsOfThePlainCarveToTheSameBytes) {
   const CarveCase cases[] = {
       {256, 512, vec2(0.0f), vec2(8.0f, 16.0f), 0.6f, 0.5f},           // the Reach field
       {256, 2048, vec2(0.0f, -24.0f), vec2(8.0f, 64.0f), 0.6f, 0.5f},  // the Descent field
@@ -198,6 +205,9 @@ TEST(CpuCarve, ChangesTheTexelsOfThePlainCarveToTheSameBytes) {
     EXPECT_GT(changedTotal, 1000) << "the strokes dig";
   }
 }
+
+// The widest lanes of the processor (8 where it has AVX2), 4 and 1.
+INSTANTIATE_TEST_SUITE_P(Lanes, CpuCarve, ::testing::Values(8, 4, 1));
 
 }  // namespace
 }  // namespace sb::terrain
