@@ -23,6 +23,12 @@ std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::st
   parts.strokeTemplate = refs.strokeTemplate;
   parts.zoneLineTemplate = refs.zoneLineTemplate;
   parts.zoneMats = refs.fit != nullptr ? &refs.fit->lRMats : nullptr;
+  if (game::Game_Fit* fit = refs.fit) {
+    parts.zoneColor = [fit](int index) -> std::optional<ElementColor> {
+      if (index < 0 || static_cast<size_t>(index) >= fit->zonesColor.size()) return std::nullopt;
+      return fit->zonesColor[static_cast<size_t>(index)];
+    };
+  }
   parts.blobCounterNode = refs.blobCounterGO;
   parts.cameraNode = refs.cameraNode;
   auto world = presentation::BuildWorldLooks(engine, *config, parts, error);

@@ -218,9 +218,18 @@ std::optional<PresentationConfig> ParsePresentationConfig(const json& scene, std
   }
 
   Section zones = looks.Child("zones");
-  if (!zones.CheckObject() || !zones.OnlyKeys({"stripeWidth", "stripeColor"}) ||
+  if (!zones.CheckObject() || !zones.OnlyKeys({"stripeWidth", "stripeColor", "colors"}) ||
       !zones.Float("stripeWidth", 0.0f, 2.0f, &c.stripeWidth) || !zones.Color("stripeColor", &c.stripeColor)) {
     return std::nullopt;
+  }
+  // Blue and Pink outlines take the game's colours ("game.zoneOutline").
+  static const char* const kOtherZones[6] = {"Grey", "Orange", "Violet", "Green", "Red", "FrozenBlue"};
+  Section zoneColors = zones.Child("colors");
+  if (!zoneColors.CheckObject() || !zoneColors.OnlyKeys({"Grey", "Orange", "Violet", "Green", "Red", "FrozenBlue"})) {
+    return std::nullopt;
+  }
+  for (size_t k = 0; k < 6; ++k) {
+    if (!zoneColors.Color(kOtherZones[k], &c.zoneColors[k + 2])) return std::nullopt;
   }
 
   Section counter = looks.Child("counter");

@@ -14,7 +14,9 @@
 //                "eyeHappyColor": [r, g, b, a], "sortingOrder": 4 },
 //     "rigids": { "Box": {"color": ...}, "Circle": {"color": ...}, "frame": 0.13, "sortingOrder": 3 },
 //     "obstacles": { "Box": {"color": ...}, "Circle": {"color": ...}, "sortingOrder": 2 },
-//     "zones": { "stripeWidth": 0.05, "stripeColor": [...] },
+//     "zones": { "stripeWidth": 0.05, "stripeColor": [...],
+//                "colors": {"Grey": [...], "Orange": [...], "Violet": [...], "Green": [...],
+//                           "Red": [...], "FrozenBlue": [...]} },
 //     "counter": { "plaqueSize": [4.2, 2.4], "plaqueColor": [...], "caption": "paired",
 //                  "contentOffset": [0, -2.4] }
 //   },
@@ -88,9 +90,15 @@ struct PresentationConfig {
   std::array<vec4, 2> obstacleColors{{vec4(0.42f, 0.47f, 0.56f, 1.0f), vec4(0.42f, 0.47f, 0.56f, 1.0f)}};
   int obstacleSortingOrder = 2;
 
-  // looks.zones: the stripes over every outline (0 width: none).
+  // looks.zones: the stripes over every outline (0 width: none), and the
+  // outline colours of zones neither blue nor pink (those two are the game's
+  // keys), by ElementColor value; Blue and Pink entries are not used.
   float stripeWidth = 0.05f;
   vec4 stripeColor{1.0f, 1.0f, 1.0f, 0.8f};
+  std::array<vec4, 8> zoneColors{{vec4(0.0f), vec4(0.0f), vec4(0.55f, 0.57f, 0.62f, 1.0f),
+                                  vec4(1.0f, 0.56f, 0.10f, 1.0f), vec4(0.62f, 0.36f, 0.90f, 1.0f),
+                                  vec4(0.30f, 0.78f, 0.30f, 1.0f), vec4(0.92f, 0.20f, 0.20f, 1.0f),
+                                  vec4(0.62f, 0.86f, 1.0f, 1.0f)}};
 
   // looks.counter: the plaque behind the Descent counter's texts.
   vec2 counterPlaqueSize{4.2f, 2.4f};

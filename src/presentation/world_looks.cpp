@@ -17,6 +17,7 @@
 #include "presentation/material_clock.h"
 #include "presentation/pictures.h"
 #include "presentation/rigid_renderer.h"
+#include "presentation/zone_outline.h"
 
 namespace sb::presentation {
 namespace {
@@ -144,7 +145,8 @@ class Builder {
 
   /// The outline shader in the colours the game gave its two materials, and
   /// a child line of stripes that the goal fills like the outline itself.
-  void Zones(Node* lineTemplate, std::array<std::shared_ptr<Material>, 2>* mats, MaterialClock& clock) {
+  void Zones(Node* lineTemplate, std::array<std::shared_ptr<Material>, 2>* mats,
+             const std::function<std::optional<ElementColor>(int)>& zoneColor, MaterialClock& clock) {
     if (mats != nullptr) {
       for (size_t k = 0; k < 2; ++k) {
         const std::shared_ptr<Material>& old = (*mats)[k];
@@ -154,7 +156,17 @@ class Builder {
         (*mats)[k] = m;
       }
     }
-    if (lineTemplate == nullptr || c_.stripeWidth <= 0.0f) return;
+    if (lineTemplate == nullptr) return;
+    if (zoneColor) {
+      static const char* const kNames[8] = {"Blue", "Pink", "Grey", "Orange", "Violet", "Green", "Red", "FrozenBlue"};
+      auto* outline = lineTemplate->AddComponent<ZoneOutline>();
+      outline->zoneColor = zoneColor;
+      for (size_t k = 2; k < 8; ++k) {
+        outline->colorMats[k] = Mat("zone_line", std::string("zoneOutline_") + kNames[k]);
+        outline->colorMats[k]->SetColor("_Color", c_.zoneColors[k]);
+      }
+    }
+    if (c_.stripeWidth <= 0.0f) return;
     auto* band = lineTemplate->GetComponent<platform::LineRenderer>();
     auto stripes = Mat("zone_line", "zoneStripes");
     stripes->SetColor("_Color", c_.stripeColor);
@@ -277,7 +289,7 @@ std::optional<WorldLooks> BuildWorldLooks(platform::Engine& engine, const Presen
   b.DressBlobs(parts.blobTemplates);
   b.DressRigids(parts.rigidTemplates);
   b.Obstacles(parts.obstacleTemplates);
-  b.Zones(parts.zoneLineTemplate, parts.zoneMats, *out.clock);
+  b.Zones(parts.zoneLineTemplate, parts.zoneMats, parts.zoneColor, *out.clock);
   b.Strokes(parts.strokeTemplate, *out.clock);
   b.Counter(parts.blobCounterNode);
   b.Camera(out, parts.cameraNode);

@@ -15,6 +15,7 @@
 // with materials that hold their parameters only and no pictures.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/engine.h"
 #include "platform/gpu/material.h"
 #include "presentation/presentation_config.h"
+#include "shared/types.h"
 
 namespace sb::physics {
 class Blob;
@@ -53,6 +55,9 @@ struct WorldParts {
   /// are replaced by the outline shader's in the same colours.
   platform::Node* zoneLineTemplate = nullptr;
   std::array<std::shared_ptr<platform::Material>, 2>* zoneMats = nullptr;
+  /// The colour of Fit zone k (the goal's list); with it, zones of a third
+  /// colour get outlines of their own colour (ZoneOutline).
+  std::function<std::optional<ElementColor>(int index)> zoneColor;
   /// The Descent counter's node (its texts "Current", "Slash", "Target").
   platform::Node* blobCounterNode = nullptr;
   /// The main camera's node.
