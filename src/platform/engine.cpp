@@ -94,7 +94,13 @@ void Engine::Frame(double deltaSeconds) {
   scene_->routines().ResumeEndOfFrame(time_.time, time_.frameCount);
   inEndOfFrame_ = false;
 
-  // 8. free destroyed nodes
+  // 8. the frame's GPU work is handed over, as a window's buffer swap does.
+  // A headless context has no swap: without this it queues the commands of
+  // frame after frame, with every buffer they use, until something reads
+  // the GPU back, and its memory grows by the frame.
+  if (gpu_) gpu_->Flush();
+
+  // 9. free destroyed nodes
   scene_->FlushDestroyed();
 }
 

@@ -12,7 +12,8 @@
 //   5. timed routines waiting for seconds or for the next frame
 //   6. draw (when a GPU is attached)
 //   7. routines waiting for the end of the frame
-//   8. destroyed nodes are freed
+//   8. the frame's GPU commands are flushed (when a GPU is attached)
+//   9. destroyed nodes are freed
 // One engine exists at a time; Engine::Current() reaches it from anywhere.
 
 #include <filesystem>

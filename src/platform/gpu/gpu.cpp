@@ -81,6 +81,8 @@ void Gpu::SetScreenFramebuffer(GLuint fbo, int width, int height) {
 
 void Gpu::Finish() { glFinish(); }
 
+void Gpu::Flush() { glFlush(); }
+
 void CpuTexture::ReadPixels(const RenderTarget& rt, int x, int y, int w, int h, int destX, int destY) {
   if (w <= 0 || h <= 0 || destX < 0 || destY < 0 || destX + w > width_ || destY + h > height_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, rt.FrontFramebuffer());

@@ -54,6 +54,8 @@ class Gpu {
 
   /// Blocks until the GPU has finished all submitted work.
   void Finish();
+  /// Hands the commands issued so far to the GPU without waiting (glFlush).
+  void Flush();
 
  private:
   const AssetStore& assets_;
