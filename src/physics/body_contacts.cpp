@@ -73,8 +73,13 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
 
 namespace {
 
-vec2 BlobCentre(const Blob& b) { return b.centerMass; }
-vec2 RigidCentre(const Rigid& r) { return r.newPosCM; }
+// Function objects rather than functions, so that the scan inlines them.
+struct BlobCentre {
+  vec2 operator()(const Blob& b) const { return b.centerMass; }
+};
+struct RigidCentre {
+  vec2 operator()(const Rigid& r) const { return r.newPosCM; }
+};
 
 template <class Body>
 const Body* At(const std::vector<Body*>& list, int32_t index) {
@@ -88,28 +93,28 @@ void PhysicalObject::GetCollisionsBlobWithBlobs(int32_t index) {
   const Blob* self = At(PhysicsManager::blobs, index);
   if (self == nullptr) return;
   CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::blobs, index, kContactBlob, true, index,
-                    BlobCentre);
+                    BlobCentre{});
 }
 
 void PhysicalObject::GetCollisionsBlobWithRigids(int32_t index) {
   const Blob* self = At(PhysicsManager::blobs, index);
   if (self == nullptr) return;
   CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::rigids, -1, kContactRigid, false, index,
-                    RigidCentre);
+                    RigidCentre{});
 }
 
 void PhysicalObject::GetCollisionsRigidWithRigids(int32_t index) {
   const Rigid* self = At(PhysicsManager::rigids, index);
   if (self == nullptr) return;
   CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::rigids, index, kContactRigid, false, index,
-                    RigidCentre);
+                    RigidCentre{});
 }
 
 void PhysicalObject::GetCollisionsRigidWithBlobs(int32_t index) {
   const Rigid* self = At(PhysicsManager::rigids, index);
   if (self == nullptr) return;
   CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::blobs, -1, kContactBlob, false, index,
-                    BlobCentre);
+                    BlobCentre{});
 }
 
 void PhysicalObject::CheckStateChange(int32_t i1, int32_t i2) {

@@ -44,34 +44,4 @@ void PhysicalObject::InitObstacles() {
   yMinTex = c.y - s.y * 0.5f + 0.5f;
 }
 
-void PhysicalObject::GetLeftWallCollision(int32_t i) {
-  const float w = -boundaryWidth;
-  const vec2 L = lastPos[static_cast<size_t>(i)];
-  const vec2 N = newPos[static_cast<size_t>(i)];
-  vec2 point;
-  if (L.x < w && N.x < w) {
-    point = vec2(w, N.y);
-  } else if (L.x >= w && N.x < w) {
-    point = vec2(w, L.y + ((w - L.x) * (N.y - L.y)) / (N.x - L.x));
-  } else {
-    return;
-  }
-  AddContact(CollisionConstraint(i, point, vec2(1.0f, 0.0f), kContactStatic));
-}
-
-void PhysicalObject::GetRightWallCollision(int32_t i) {
-  const float w = boundaryWidth;
-  const vec2 L = lastPos[static_cast<size_t>(i)];
-  const vec2 N = newPos[static_cast<size_t>(i)];
-  vec2 point;
-  if (L.x > w && N.x > w) {
-    point = vec2(w, N.y);
-  } else if (L.x <= w && N.x > w) {
-    point = vec2(w, L.y + ((w - L.x) * (N.y - L.y)) / (N.x - L.x));
-  } else {
-    return;
-  }
-  AddContact(CollisionConstraint(i, point, vec2(-1.0f, 0.0f), kContactStatic));
-}
-
 }  // namespace sb::physics

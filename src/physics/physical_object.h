@@ -69,9 +69,36 @@ class PhysicalObject : public platform::Component {
   void InitObstacles();
 
   /// Contact of particle i with the wall x = -boundaryWidth (normal (1, 0)).
-  void GetLeftWallCollision(int32_t i);
+  /// (Defined here so that the static contact pass inlines both walls.)
+  void GetLeftWallCollision(int32_t i) {
+    const float w = -boundaryWidth;
+    const vec2 L = lastPos[static_cast<size_t>(i)];
+    const vec2 N = newPos[static_cast<size_t>(i)];
+    vec2 point;
+    if (L.x < w && N.x < w) {
+      point = vec2(w, N.y);
+    } else if (L.x >= w && N.x < w) {
+      point = vec2(w, L.y + ((w - L.x) * (N.y - L.y)) / (N.x - L.x));
+    } else {
+      return;
+    }
+    AddContact(CollisionConstraint(i, point, vec2(1.0f, 0.0f), kContactStatic));
+  }
   /// Contact of particle i with the wall x = +boundaryWidth (normal (-1, 0)).
-  void GetRightWallCollision(int32_t i);
+  void GetRightWallCollision(int32_t i) {
+    const float w = boundaryWidth;
+    const vec2 L = lastPos[static_cast<size_t>(i)];
+    const vec2 N = newPos[static_cast<size_t>(i)];
+    vec2 point;
+    if (L.x > w && N.x > w) {
+      point = vec2(w, N.y);
+    } else if (L.x <= w && N.x > w) {
+      point = vec2(w, L.y + ((w - L.x) * (N.y - L.y)) / (N.x - L.x));
+    } else {
+      return;
+    }
+    AddContact(CollisionConstraint(i, point, vec2(-1.0f, 0.0f), kContactStatic));
+  }
   /// Remainder of x / m truncated toward zero, made non-negative: [0, m) for
   /// m > 0. m must not be 0.
   static int32_t Mod(int32_t x, int32_t m) {

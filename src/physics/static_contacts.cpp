@@ -6,6 +6,8 @@
 // sampled only at the predicted position (a thin strip crossed within one
 // step is not seen).
 
+#include <algorithm>
+
 #include "physics/geometry/geometry_helper.h"
 #include "physics/physical_object.h"
 #include "physics/polygon_bounds.h"
@@ -40,8 +42,30 @@ void PhysicalObject::GetStaticCollisions() {
       }
     }
   }
-  for (int32_t i = 0; i < nbPoints; ++i) GetSandCollision(i);
-  for (int32_t i = 0; i < nbPoints; ++i) GetRockCollision(i);
+  // Sand, then rock: GetSandCollision and GetRockCollision of every
+  // particle, the samples taken by the store many at once (same records in
+  // the same order).
+  if (sdfReadWrite != nullptr && nbPoints > 0) {
+    const vec4 window(xMinTex, xMaxTex, yMinTex, yMaxTex);
+    constexpr int kChunk = 64;
+    int32_t inside[kChunk];
+    vec3 samples[kChunk];
+    for (int field = 0; field < 2; ++field) {
+      for (int32_t first = 0; first < nbPoints; first += kChunk) {
+        const int count = std::min<int32_t>(kChunk, nbPoints - first);
+        const vec2* points = newPos.data() + first;
+        const int found = field == 0 ? sdfReadWrite->SandSamplesInside(points, count, window, inside, samples)
+                                     : sdfReadWrite->RockSamplesInside(points, count, window, inside, samples);
+        for (int k = 0; k < found; ++k) {
+          const int32_t index = first + inside[k];
+          const vec3 s = samples[k];
+          const vec2 normal(-s.y, -s.z);
+          AddContact(
+              CollisionConstraint(index, newPos[static_cast<size_t>(index)] + s.x * normal, normal, kContactStatic));
+        }
+      }
+    }
+  }
 }
 
 // The sample s is (distance, gradient) with the distance positive inside the

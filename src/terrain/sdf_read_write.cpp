@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "game/level/level_manager.h"
 #include "physics/geometry/geometry_helper.h"
 #include "platform/engine.h"
@@ -60,6 +64,69 @@ bool Sample(const uint32_t* data, int width, int height, vec2 quadCenter, vec2 q
   return true;
 }
 
+// The contact pass's samples of many points at once: of points[0 .. count),
+// those strictly inside the window (xMin, xMax) x (yMin, yMax) whose sample
+// has a positive distance, in order; their positions go to indices and their
+// samples (exactly Sample's) to samples. With SSE2 four points are mapped to
+// texels at once, with the same operations as Sample (floor(t) as the
+// truncation corrected downwards, exact for these magnitudes; the texel
+// index as a float, exact below 2^24 texels), and only the points whose four
+// R bytes are not all 127 or less are sampled one by one.
+int SamplesInside(const uint32_t* data, int width, int height, vec2 quadCenter, vec2 quadScale, float range,
+                  const vec2* points, int count, vec4 window, int32_t* indices, vec3* samples) {
+  int found = 0;
+  int k = 0;
+  auto one = [&](int n) {
+    const vec2 p = points[n];
+    if (!(window.x < p.x && p.x < window.y && window.z < p.y && p.y < window.w)) return;
+    if (Sample(data, width, height, quadCenter, quadScale, range, p, true, &samples[found])) indices[found++] = n;
+  };
+#if defined(__SSE2__)
+  const bool vector = range > 0.0f && static_cast<double>(width) * static_cast<double>(height) < 16777216.0;
+  if (vector) {
+    const __m128 cx = _mm_set1_ps(quadCenter.x), cy = _mm_set1_ps(quadCenter.y);
+    const __m128 sx = _mm_set1_ps(quadScale.x), sy = _mm_set1_ps(quadScale.y);
+    const __m128 w = _mm_set1_ps(static_cast<float>(width)), h = _mm_set1_ps(static_cast<float>(height));
+    const __m128 half = _mm_set1_ps(0.5f), one1 = _mm_set1_ps(1.0f);
+    const __m128 xMin = _mm_set1_ps(window.x), xMax = _mm_set1_ps(window.y);
+    const __m128 yMin = _mm_set1_ps(window.z), yMax = _mm_set1_ps(window.w);
+    for (; k + 4 <= count; k += 4) {
+      const __m128 a = _mm_loadu_ps(&points[k].x), b = _mm_loadu_ps(&points[k + 2].x);
+      const __m128 px = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 py = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmplt_ps(xMin, px), _mm_cmplt_ps(px, xMax)),
+                                   _mm_and_ps(_mm_cmplt_ps(yMin, py), _mm_cmplt_ps(py, yMax)));
+      const int inLanes = _mm_movemask_ps(in);
+      if (inLanes == 0) continue;
+      const __m128 tx = _mm_sub_ps(_mm_mul_ps(_mm_add_ps(_mm_div_ps(_mm_sub_ps(px, cx), sx), half), w), half);
+      const __m128 ty = _mm_sub_ps(_mm_mul_ps(_mm_add_ps(_mm_div_ps(_mm_sub_ps(py, cy), sy), half), h), half);
+      auto floorOf = [&](__m128 t) {
+        const __m128 tr = _mm_cvtepi32_ps(_mm_cvttps_epi32(t));
+        return _mm_sub_ps(tr, _mm_and_ps(_mm_cmpgt_ps(tr, t), one1));
+      };
+      // Inside the window the texel coordinates are positive and far below
+      // 2^31, where this floor is exact.
+      const __m128 index = _mm_add_ps(floorOf(tx), _mm_mul_ps(floorOf(ty), w));
+      alignas(16) int32_t base[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(base), _mm_cvttps_epi32(index));
+      for (int l = 0; l < 4; ++l) {
+        if (((inLanes >> l) & 1) == 0) continue;
+        const uint32_t* t = data + base[l];
+        const uint32_t maxR =
+            std::max(std::max(t[0] & 0xFFu, t[1] & 0xFFu), std::max(t[width] & 0xFFu, t[width + 1] & 0xFFu));
+        // All four at 127 or less: no positive distance (see Sample).
+        if (maxR <= 127u) continue;
+        if (Sample(data, width, height, quadCenter, quadScale, range, points[k + l], true, &samples[found])) {
+          indices[found++] = k + l;
+        }
+      }
+    }
+  }
+#endif
+  for (; k < count; ++k) one(k);
+  return found;
+}
+
 }  // namespace
 
 vec3 SDF_ReadWrite::GetSandSDFValuesAtPoint(vec2 pos) const {
@@ -84,6 +151,20 @@ bool SDF_ReadWrite::SandSampleIfInside(vec2 pos, vec3* sample) const {
 bool SDF_ReadWrite::RockSampleIfInside(vec2 pos, vec3* sample) const {
   if (!initialized) return false;
   return Sample(dataRock, texRockSizeX, texRockSizeY, quadCenter, quadScale, range, pos, true, sample);
+}
+
+int SDF_ReadWrite::SandSamplesInside(const vec2* points, int count, vec4 window, int32_t* indices,
+                                     vec3* samples) const {
+  if (!initialized) return 0;
+  return SamplesInside(dataSand, texSandSizeX, texSandSizeY, quadCenter, quadScale, range, points, count, window,
+                       indices, samples);
+}
+
+int SDF_ReadWrite::RockSamplesInside(const vec2* points, int count, vec4 window, int32_t* indices,
+                                     vec3* samples) const {
+  if (!initialized) return 0;
+  return SamplesInside(dataRock, texRockSizeX, texRockSizeY, quadCenter, quadScale, range, points, count, window,
+                       indices, samples);
 }
 
 void SDF_ReadWrite::Awake() {

@@ -138,6 +138,14 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   bool SandSampleIfInside(vec2 pos, vec3* sample) const;
   /// The same on the rock field.
   bool RockSampleIfInside(vec2 pos, vec3* sample) const;
+  /// For the contact pass, many points at once: of points[0 .. count), those
+  /// strictly inside the window (x between window.x and window.y, y between
+  /// window.z and window.w) for which SandSampleIfInside is true, in order;
+  /// writes their positions in `points` to `indices` and their samples to
+  /// `samples` (room for `count` each) and returns how many.
+  int SandSamplesInside(const vec2* points, int count, vec4 window, int32_t* indices, vec3* samples) const;
+  /// The same on the rock field.
+  int RockSamplesInside(const vec2* points, int count, vec4 window, int32_t* indices, vec3* samples) const;
 };
 
 }  // namespace sb::terrain

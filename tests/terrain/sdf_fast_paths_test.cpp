@@ -105,6 +105,53 @@ TEST(SampleIfInside, AnswersExactlyTheFullSampleWhenItsDistanceIsPositive) {
   }
 }
 
+TEST(SamplesInside, ManyPointsAtOnceAnswerAsOneAtATime) {
+  std::mt19937 rng(13);
+  constexpr int kW = 64, kH = 128;
+  for (float range : {0.5f, 0.7f, -0.5f}) {
+    SDF_ReadWrite store;
+    store.range = range;
+    GiveCpuSand(store, kW, kH, 0);
+    std::vector<uint32_t> sand(kW * kH), rock(kW * kH);
+    FillRandom(sand, rng, 5);
+    FillRandom(rock, rng, 11);
+    std::copy(sand.begin(), sand.end(), store.dataSand);
+    std::copy(rock.begin(), rock.end(), store.dataRock);
+    std::uniform_real_distribution<float> x(-4.5f, 4.5f), y(-8.5f, 8.5f);
+    const vec4 window(-3.5f, 3.5f, -7.5f, 7.5f);  // the quad shrunk by 0.5
+    int total = 0;
+    for (int round = 0; round < 300; ++round) {
+      const int count = static_cast<int>(rng() % 60);
+      std::vector<vec2> points(static_cast<size_t>(count));
+      for (vec2& p : points) p = vec2(x(rng), y(rng));
+      for (int field = 0; field < 2; ++field) {
+        std::vector<int32_t> indices(static_cast<size_t>(count) + 1);
+        std::vector<vec3> samples(static_cast<size_t>(count) + 1);
+        const int found = field == 0
+                              ? store.SandSamplesInside(points.data(), count, window, indices.data(), samples.data())
+                              : store.RockSamplesInside(points.data(), count, window, indices.data(), samples.data());
+        int expected = 0;
+        for (int k = 0; k < count; ++k) {
+          const vec2 p = points[static_cast<size_t>(k)];
+          if (!(window.x < p.x && p.x < window.y && window.z < p.y && p.y < window.w)) continue;
+          vec3 s;
+          const bool in = field == 0 ? store.SandSampleIfInside(p, &s) : store.RockSampleIfInside(p, &s);
+          if (!in) continue;
+          ASSERT_LT(expected, found) << "round " << round;
+          ASSERT_EQ(indices[static_cast<size_t>(expected)], k);
+          ASSERT_TRUE(SameBits(samples[static_cast<size_t>(expected)], s));
+          ++expected;
+        }
+        ASSERT_EQ(found, expected) << "round " << round;
+        total += found;
+      }
+    }
+    if (range > 0.0f) {
+      EXPECT_GT(total, 1000);
+    }
+  }
+}
+
 TEST(SampleIfInside, NothingBeforeTheCopiesAreFilled) {
   SDF_ReadWrite store;
   vec3 s(1.0f);
