@@ -1,6 +1,5 @@
 #include "physics/rigid.h"
 
-#include <bit>
 #include <cassert>
 #include <cmath>
 
@@ -24,12 +23,12 @@ void Rigid::Awake() {
 }
 
 void Rigid::SetRotation(float angle) {
-  const uint32_t bits = std::bit_cast<uint32_t>(angle);
+  const uint32_t bits = BitCast<uint32_t>(angle);
   // Compared bit for bit (so -0 and +0, or two NaNs, are not confused), and
   // only while cos and sin still hold what this function stored.
   if (rotationKnown_ && bits == rotationAngleBits_ &&
-      std::bit_cast<uint32_t>(cos) == std::bit_cast<uint32_t>(rotationCos_) &&
-      std::bit_cast<uint32_t>(sin) == std::bit_cast<uint32_t>(rotationSin_)) {
+      BitCast<uint32_t>(cos) == BitCast<uint32_t>(rotationCos_) &&
+      BitCast<uint32_t>(sin) == BitCast<uint32_t>(rotationSin_)) {
     return;
   }
   cos = std::cos(angle);

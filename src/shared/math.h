@@ -4,6 +4,7 @@
 // and differ from glm's (glm::normalize of a zero vector is NaN).
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,16 @@ using glm::vec4;
 
 /// Vectors no longer than this normalise to zero.
 inline constexpr float kNormalizeEpsilon = 0.00001f;
+
+/// The bits of `from` read as a `To` of the same size (std::bit_cast, which
+/// the web toolchain's library lacks).
+template <class To, class From>
+inline To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From), "BitCast needs types of one size");
+  To to;
+  std::memcpy(&to, &from, sizeof(To));
+  return to;
+}
 
 /// v / |v|, or the zero vector when |v| <= 0.00001.
 inline vec2 Normalize(vec2 v) {

@@ -1,7 +1,6 @@
 #include "terrain/sdf_carve.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -87,11 +86,11 @@ bool CapsuleSlice(double ax, double ay, double bx, double by, double R, double y
 // Dividing by a power of two is exact, so it equals multiplying by the
 // reciprocal (also a power of two, unless it is not a normal number).
 bool PowerOfTwo(float v, float* reciprocal) {
-  const uint32_t bits = std::bit_cast<uint32_t>(v);
+  const uint32_t bits = BitCast<uint32_t>(v);
   const uint32_t exponent = (bits >> 23) & 0xFFu;
   if ((bits & 0x807FFFFFu) != 0 || exponent == 0 || exponent == 0xFFu) return false;
   const float inv = 1.0f / v;
-  const uint32_t invBits = std::bit_cast<uint32_t>(inv);
+  const uint32_t invBits = BitCast<uint32_t>(inv);
   const uint32_t invExponent = (invBits >> 23) & 0xFFu;
   if ((invBits & 0x807FFFFFu) != 0 || invExponent == 0 || invExponent == 0xFFu) return false;
   *reciprocal = inv;
