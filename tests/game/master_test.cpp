@@ -113,7 +113,12 @@ TEST_F(MasterTest, AHintWithOneLeftSpendsItOnceAndReplaysForFree) {
   EXPECT_TRUE(m.hintTaken);
   EXPECT_EQ(f.screens().Count("TakeHint"), 1);
   EXPECT_FALSE(f.refs().terrain.manager->diggingOn) << "free digging is off during a hint";
-  EXPECT_EQ(f.refs().hintPlayer->nbStrokes, 2);
+  // The playback takes every active stroke of the level's hint.
+  int strokes = 0;
+  game::WalkGroup(*game::LevelManager::data->initTemplate, "Hint", std::nullopt,
+                  [&](const game::LevelNode&) { ++strokes; });
+  EXPECT_GT(strokes, 0);
+  EXPECT_EQ(f.refs().hintPlayer->nbStrokes, strokes);
 
   f.Frames(60);  // the first stroke is shown after its 0.5 s
   EXPECT_TRUE(f.refs().hintPlayer->strokeActive);
