@@ -1,12 +1,54 @@
 #include "physics/geometry/geometry_helper.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sb::physics::GeometryHelper {
 
 bool PointInPolygon(vec2 test, std::span<const vec2> vert) {
   const size_t n = vert.size();
   if (n < 1) return false;
   bool inside = false;
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Four edges (vert[i - 1], vert[i]) at a time, from i = 1: the same
+  // operations per edge, the flips counted instead of applied one by one
+  // (only the parity of their number matters). A quotient of an edge that
+  // does not count (possibly 0 / 0) is computed and dropped.
+  if (n >= 5) {
+    const __m128 tx = _mm_set1_ps(test.x), ty = _mm_set1_ps(test.y);
+    int flips = 0;
+    for (i = 1; i + 4 <= n; i += 4) {
+      // vi = vert[i .. i + 3], vj = vert[i - 1 .. i + 2], de-interleaved.
+      const __m128 a = _mm_loadu_ps(&vert[i].x), b = _mm_loadu_ps(&vert[i + 2].x);
+      const __m128 c = _mm_loadu_ps(&vert[i - 1].x), d = _mm_loadu_ps(&vert[i + 1].x);
+      const __m128 vix = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 viy = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 vjx = _mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 vjy = _mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1));
+      const __m128 counts = _mm_xor_ps(_mm_cmpgt_ps(viy, ty), _mm_cmpgt_ps(vjy, ty));
+      if (_mm_movemask_ps(counts) == 0) continue;
+      const __m128 cx =
+          _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(vjx, vix), _mm_sub_ps(ty, viy)), _mm_sub_ps(vjy, viy)), vix);
+      flips += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(counts, _mm_cmplt_ps(tx, cx)))));
+    }
+    inside = (flips & 1) != 0;
+    // The edge (vert[n - 1], vert[0]) and the edges left over.
+    auto edge = [&](size_t k, size_t j) {
+      const vec2 vi = vert[k];
+      const vec2 vj = vert[j];
+      if ((vi.y > test.y) != (vj.y > test.y)) {
+        const float cx = ((vj.x - vi.x) * (test.y - vi.y)) / (vj.y - vi.y) + vi.x;
+        if (test.x < cx) inside = !inside;
+      }
+    };
+    edge(0, n - 1);
+    for (; i < n; ++i) edge(i, i - 1);
+    return inside;
+  }
+#endif
+  for (size_t j = n - 1; i < n; j = i++) {
     const vec2 vi = vert[i];
     const vec2 vj = vert[j];
     if ((vi.y > test.y) != (vj.y > test.y)) {
