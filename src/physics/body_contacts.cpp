@@ -23,8 +23,28 @@
 #include "physics/physics_manager.h"
 #include "physics/polygon_bounds.h"
 #include "physics/rigid.h"
+#include "physics/step_outlines.h"
 
 namespace sb::physics {
+
+namespace {
+
+// The bounds of others[k]'s outline: those the world found for this step's
+// contact passes, or found now.
+const PolygonBounds OutlineBounds(const std::vector<Blob*>& others, int32_t k) {
+  if (&others == stepOutlines.blobList && static_cast<size_t>(k) < stepOutlines.blobs.size()) {
+    return stepOutlines.blobs[static_cast<size_t>(k)];
+  }
+  return PolygonBounds(others[static_cast<size_t>(k)]->lastPos);
+}
+const PolygonBounds OutlineBounds(const std::vector<Rigid*>& others, int32_t k) {
+  if (&others == stepOutlines.rigidList && static_cast<size_t>(k) < stepOutlines.rigids.size()) {
+    return stepOutlines.rigids[static_cast<size_t>(k)];
+  }
+  return PolygonBounds(others[static_cast<size_t>(k)]->lastPos);
+}
+
+}  // namespace
 
 template <class Body, class CentreOf>
 void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vector<Body*>& others, int32_t skip,
@@ -47,7 +67,7 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
     // Outside the outline's bounds a particle is outside the outline (see
     // polygon_bounds.h), and then the inside test of its last position
     // cannot matter: only particles found inside now are looked at further.
-    const PolygonBounds bounds(poly);
+    const PolygonBounds bounds = OutlineBounds(others, k);
     if (!haveBox) {
       PointBox(std::span<const vec2>(newPos.data(), static_cast<size_t>(nbPoints)), boxLo, boxHi);
       haveBox = true;

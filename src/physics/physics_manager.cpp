@@ -5,6 +5,7 @@
 #include "game/level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/rigid.h"
+#include "physics/step_outlines.h"
 #include "platform/engine.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -55,12 +56,19 @@ void PhysicsManager::FixedUpdate() {
   for (Blob* b : blobs) {
     if (b->simulated) b->Simulate_Part1();
   }
+  // Passes 2 and 3 move no outline (lastPos): their bounds are found once.
+  blobBounds_.clear();
+  for (const Blob* b : blobs) blobBounds_.emplace_back(b->lastPos);
+  rigidBounds_.clear();
+  for (const Rigid* r : rigids) rigidBounds_.emplace_back(r->lastPos);
+  stepOutlines = StepOutlines{&blobs, &rigids, blobBounds_, rigidBounds_};
   for (Rigid* r : rigids) {
     if (r->simulated) r->Simulate_Part1();
   }
   for (Blob* b : blobs) {
     if (b->simulated) b->GenerateCollisionConstraints();
   }
+  stepOutlines = StepOutlines{};
   // Pass 4: each blob's Simulate_Part2, that is its projection and then its
   // velocities and commit. A blob's pass reads and writes only its own
   // data, so the projections run side by side (blob_batch.h) before the

@@ -26,6 +26,7 @@
 
 #include "physics/blob_batch.h"
 #include "physics/physical_object.h"
+#include "physics/polygon_bounds.h"
 #include "platform/scene/component.h"
 #include "shared/types.h"
 
@@ -104,6 +105,9 @@ class PhysicsManager : public platform::ComponentOf<PhysicsManager> {
   /// projection side by side, reserved at each population.
   std::vector<Blob*> stepBlobs_;
   BlobBatchScratch blobBatch_;
+  /// The bounds of every outline during a step's contact passes
+  /// (step_outlines.h), reserved at each population.
+  std::vector<PolygonBounds> blobBounds_, rigidBounds_;
 };
 
 }  // namespace sb::physics

@@ -35,6 +35,7 @@ struct PolygonBounds {
   /// (a vertex that is not a number breaks the even count of crossings).
   bool finite = true;
 
+  PolygonBounds() = default;
   explicit PolygonBounds(std::span<const vec2> poly) {
     if (poly.empty()) return;
     empty = false;

@@ -92,6 +92,7 @@ void PhysicsManager::GenerateBlobsFromGO() {
   for (const Blob* b : blobs) maxPoints = std::max(maxPoints, static_cast<size_t>(b->nbPoints));
   stepBlobs_.reserve(blobs.size());
   blobBatch_.Reserve(blobs.size(), maxPoints);
+  blobBounds_.reserve(blobs.size());
 }
 
 void PhysicsManager::GenerateRigidsFromGO() {
@@ -119,6 +120,7 @@ void PhysicsManager::GenerateRigidsFromGO() {
     list.push_back(rigid);
   });
   rigids = std::move(list);
+  rigidBounds_.reserve(rigids.size());
 }
 
 }  // namespace sb::physics

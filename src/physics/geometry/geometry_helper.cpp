@@ -18,7 +18,7 @@ bool PointInPolygon(vec2 test, std::span<const vec2> vert) {
   // does not count (possibly 0 / 0) is computed and dropped.
   if (n >= 5) {
     const __m128 tx = _mm_set1_ps(test.x), ty = _mm_set1_ps(test.y);
-    int flips = 0;
+    int flips = 0;  // the flips of each lane, as bits (only their parity counts)
     for (i = 1; i + 4 <= n; i += 4) {
       // vi = vert[i .. i + 3], vj = vert[i - 1 .. i + 2], de-interleaved.
       const __m128 a = _mm_loadu_ps(&vert[i].x), b = _mm_loadu_ps(&vert[i + 2].x);
@@ -31,9 +31,9 @@ bool PointInPolygon(vec2 test, std::span<const vec2> vert) {
       if (_mm_movemask_ps(counts) == 0) continue;
       const __m128 cx =
           _mm_add_ps(_mm_div_ps(_mm_mul_ps(_mm_sub_ps(vjx, vix), _mm_sub_ps(ty, viy)), _mm_sub_ps(vjy, viy)), vix);
-      flips += __builtin_popcount(static_cast<unsigned>(_mm_movemask_ps(_mm_and_ps(counts, _mm_cmplt_ps(tx, cx)))));
+      flips ^= _mm_movemask_ps(_mm_and_ps(counts, _mm_cmplt_ps(tx, cx)));
     }
-    inside = (flips & 1) != 0;
+    inside = ((flips ^ (flips >> 1) ^ (flips >> 2) ^ (flips >> 3)) & 1) != 0;
     // The edge (vert[n - 1], vert[0]) and the edges left over.
     auto edge = [&](size_t k, size_t j) {
       const vec2 vi = vert[k];
