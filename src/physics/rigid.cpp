@@ -26,8 +26,7 @@ void Rigid::SetRotation(float angle) {
   const uint32_t bits = BitCast<uint32_t>(angle);
   // Compared bit for bit (so -0 and +0, or two NaNs, are not confused), and
   // only while cos and sin still hold what this function stored.
-  if (rotationKnown_ && bits == rotationAngleBits_ &&
-      BitCast<uint32_t>(cos) == BitCast<uint32_t>(rotationCos_) &&
+  if (rotationKnown_ && bits == rotationAngleBits_ && BitCast<uint32_t>(cos) == BitCast<uint32_t>(rotationCos_) &&
       BitCast<uint32_t>(sin) == BitCast<uint32_t>(rotationSin_)) {
     return;
   }
