@@ -236,7 +236,7 @@ void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, in
     uint32_t* row = f.data + static_cast<size_t>(j) * static_cast<size_t>(f.width);
     int i = i0;
     if (fast && maxLanes > 1) {
-      const float* cols = keepColumns ? columnX : nullptr;
+      [[maybe_unused]] const float* cols = keepColumns ? columnX : nullptr;
 #if defined(SB_CARVE_AVX2)
       if (maxLanes >= 8 && HasAvx2()) i = avx2::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
 #endif
