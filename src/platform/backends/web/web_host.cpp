@@ -122,7 +122,9 @@ void PrintNewAnalytics(Host& host) {
 void RunOneFrame(Host& host, double deltaSeconds) {
   ApplyScreenSize(host);
   host.engine->Frame(deltaSeconds);
-  const auto& touches = host.engine->input().touches();
+  // Every finger the page fed in, also those an interface control claimed
+  // (the start screen's tap area claims every finger it sees).
+  const auto& touches = host.engine->input().allTouches();
   if (!touches.empty()) {
     host.touchLog.push_back({host.engine->time().frameCount, touches});
     if (host.touchLog.size() > kTouchLogFrames) host.touchLog.pop_front();
