@@ -5,6 +5,7 @@
 // other, played by the same random player, move every blob and rigid body
 // particle through the same bits in every frame.
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "game/save_file.h"
 #include "soak.h"
 #include "support/gl_fixture.h"
+#include "test_scale.h"
 
 namespace sb::reliability {
 namespace {
@@ -81,6 +83,7 @@ TEST_F(DeterminismTest, TheSameScriptGivesTheSameStateTextTwiceInARow) {
     if (!fs::exists(game::testing::SourceContent() / "levels" / (name + ".json"))) continue;
     types += name.back();
     levels.push_back(static_cast<int>(i) + 1);
+    if (!kOptimisedBuild) break;  // one level is enough where the game runs slowly
   }
   ASSERT_FALSE(levels.empty());
   const fs::path script = dir / "script.json";
@@ -122,8 +125,8 @@ TEST_F(DeterminismTest, TwoEnginesOneAfterTheOtherMoveEveryParticleIdentically) 
   SoakOptions options;
   options.content = content;
   options.levels = LevelsThatExist(content);
-  options.secondsPerLevel = 2.0;
-  options.pace = 6.0;
+  options.secondsPerLevel = ByBuild(2.0, 0.75);
+  options.pace = ByBuild(6.0, 20.0);
   options.seed = 11;
   options.width = 108;
   options.height = 192;
@@ -132,7 +135,7 @@ TEST_F(DeterminismTest, TwoEnginesOneAfterTheOtherMoveEveryParticleIdentically) 
   const SoakReport second = RunSoak(options);
   fs::remove_all(content);
   for (const std::string& fault : first.faults) ADD_FAILURE() << fault;
-  ASSERT_EQ(first.frameHashes.size(), options.levels.size() * 120);
+  ASSERT_EQ(first.frameHashes.size(), options.levels.size() * std::llround(options.secondsPerLevel * 60));
   ASSERT_EQ(second.frameHashes.size(), first.frameHashes.size());
   for (size_t f = 0; f < first.frameHashes.size(); ++f) {
     ASSERT_EQ(first.frameHashes[f], second.frameHashes[f]) << "the two engines part at frame " << f + 1;

@@ -28,6 +28,7 @@
 #include "random.h"
 #include "save_loop_values.h"
 #include "support/gl_fixture.h"
+#include "test_scale.h"
 
 namespace sb::reliability {
 namespace {
@@ -169,7 +170,7 @@ TEST_F(SaveKillTest, EveryKillLeavesTheOldOrTheNewWholeRecordAndTheNextStartRead
 // play and then the hint, which spends a free hint and saves. After each kill
 // the file holds the previous record or one of the two the run writes.
 TEST_F(SaveKillTest, TheHeadlessGameKilledDuringItsSavesLeavesAWholeRecord) {
-  constexpr int kKills = 25;
+  const int kKills = ByBuild(25, 8);
   const fs::path script = dir / "script.json";
   std::ofstream(script) << R"([{"t": 0.05, "do": "play"}, {"t": 0.1, "do": "hint"}])";
   fs::create_directories(dir / "data");

@@ -2,6 +2,7 @@
 // with the checks of soak.h after every frame. scripts/soak runs the long
 // one (5 game minutes per level) through sandblobs-soak.
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 
 #include "game/game_fixture.h"
 #include "soak.h"
+#include "test_scale.h"
 
 namespace sb::reliability {
 namespace {
@@ -18,8 +20,8 @@ TEST(SoakTest, RandomPlayOnEveryLevelStaysFiniteKeepsItsBlobsAndMemoryAndRespond
   SoakOptions options;
   options.content = content;
   options.levels = LevelsThatExist(content);
-  options.secondsPerLevel = 5.0;
-  options.pace = 6.0;
+  options.secondsPerLevel = ByBuild(5.0, 1.5);
+  options.pace = ByBuild(6.0, 20.0);
   options.seed = 7;
   // A small screen: the GPU's fill work, not the game's, is what costs on
   // llvmpipe, and every drawing step still runs.
@@ -30,7 +32,7 @@ TEST(SoakTest, RandomPlayOnEveryLevelStaysFiniteKeepsItsBlobsAndMemoryAndRespond
   std::printf("soak: %s\n", report.Summary().c_str());
   for (const std::string& fault : report.faults) ADD_FAILURE() << fault;
   // The random player reached what it is there to reach.
-  EXPECT_EQ(report.frames, static_cast<int64_t>(options.levels.size()) * 300);
+  EXPECT_EQ(report.frames, static_cast<int64_t>(options.levels.size()) * std::llround(options.secondsPerLevel * 60));
   EXPECT_GT(report.strokes, 0);
   EXPECT_GT(report.loads, static_cast<int>(options.levels.size()));
   RecordProperty("gameSeconds", static_cast<int>(report.gameSeconds));
