@@ -42,46 +42,72 @@ inline float ColumnX(int i, const CarveField& f) {
   return f.quadCenter.x + f.quadScale.x * ((static_cast<float>(i) + 0.5f) / static_cast<float>(f.width) - 0.5f);
 }
 
-// The x range of the points of the line at height y that lie within R of
-// the segment a -> b (in double precision): the slices of the two end discs
-// and of the rectangle between them. False when the line misses.
-bool CapsuleSlice(double ax, double ay, double bx, double by, double R, double y, double* lo, double* hi) {
-  double l = std::numeric_limits<double>::infinity();
-  double h = -l;
-  auto disc = [&](double cx, double cy) {
-    const double dy = y - cy;
-    if (std::fabs(dy) <= R) {
-      const double w = std::sqrt(R * R - dy * dy);
-      l = std::min(l, cx - w);
-      h = std::max(h, cx + w);
-    }
-  };
-  disc(ax, ay);
-  disc(bx, by);
-  const double ux = bx - ax, uy = by - ay;
-  const double len = std::sqrt(ux * ux + uy * uy);
-  if (len > 0.0) {
+// The x range of the points of a horizontal line that lie within R of the
+// segment a -> b, in double precision: the slices of the two end discs and
+// of the rectangle between them (its edges' slopes found once per stroke).
+class CapsuleSlices {
+ public:
+  CapsuleSlices(double ax, double ay, double bx, double by, double R) : ax_(ax), ay_(ay), bx_(bx), by_(by), R_(R) {
+    const double ux = bx - ax, uy = by - ay;
+    const double len = std::sqrt(ux * ux + uy * uy);
+    rectangle_ = len > 0.0;
+    if (!rectangle_) return;
     const double nx = -uy / len * R, ny = ux / len * R;
     const double cx[4] = {ax + nx, bx + nx, bx - nx, ax - nx};
     const double cy[4] = {ay + ny, by + ny, by - ny, ay - ny};
     for (int k = 0; k < 4; ++k) {
       const int m = (k + 1) % 4;
-      const double y0 = cy[k], y1 = cy[m];
-      if (y < std::min(y0, y1) || y > std::max(y0, y1)) continue;
-      if (y0 == y1) {
-        l = std::min({l, cx[k], cx[m]});
-        h = std::max({h, cx[k], cx[m]});
-      } else {
-        const double x = cx[k] + (y - y0) / (y1 - y0) * (cx[m] - cx[k]);
-        l = std::min(l, x);
-        h = std::max(h, x);
-      }
+      Edge& e = edges_[k];
+      e.x0 = cx[k];
+      e.y0 = cy[k];
+      e.x1 = cx[m];
+      e.yLo = std::min(cy[k], cy[m]);
+      e.yHi = std::max(cy[k], cy[m]);
+      e.flat = cy[k] == cy[m];
+      e.slope = e.flat ? 0.0 : (cx[m] - cx[k]) / (cy[m] - cy[k]);
     }
   }
-  *lo = l;
-  *hi = h;
-  return l <= h;
-}
+  /// False when the line at height y misses the capsule.
+  bool At(double y, double* lo, double* hi) const {
+    double l = std::numeric_limits<double>::infinity();
+    double h = -l;
+    auto disc = [&](double cx, double cy) {
+      const double dy = y - cy;
+      if (std::fabs(dy) <= R_) {
+        const double w = std::sqrt(R_ * R_ - dy * dy);
+        l = std::min(l, cx - w);
+        h = std::max(h, cx + w);
+      }
+    };
+    disc(ax_, ay_);
+    disc(bx_, by_);
+    if (rectangle_) {
+      for (const Edge& e : edges_) {
+        if (y < e.yLo || y > e.yHi) continue;
+        if (e.flat) {
+          l = std::min({l, e.x0, e.x1});
+          h = std::max({h, e.x0, e.x1});
+        } else {
+          const double x = e.x0 + (y - e.y0) * e.slope;
+          l = std::min(l, x);
+          h = std::max(h, x);
+        }
+      }
+    }
+    *lo = l;
+    *hi = h;
+    return l <= h;
+  }
+
+ private:
+  struct Edge {
+    double x0, y0, x1, yLo, yHi, slope;
+    bool flat;
+  };
+  double ax_, ay_, bx_, by_, R_;
+  bool rectangle_ = false;
+  Edge edges_[4];
+};
 
 // Dividing by a power of two is exact, so it equals multiplying by the
 // reciprocal (also a power of two, unless it is not a normal number).
@@ -218,17 +244,18 @@ void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, in
   if (keepColumns) {
     for (int i = iLo; i < iHi; ++i) columnX[i - iLo] = ColumnX(i, f);
   }
+  const CapsuleSlices slices(a.x, a.y, b.x, b.y, reach);
+  const double toTexel = static_cast<double>(f.width) / static_cast<double>(f.quadScale.x);
   for (int j = jLo; j < jHi; ++j) {
     const float y =
         f.quadCenter.y + f.quadScale.y * ((static_cast<float>(j) + 0.5f) / static_cast<float>(f.height) - 0.5f);
     int i0 = iLo, i1 = iHi;
     if (fast) {
       double lo, hi;
-      if (!CapsuleSlice(a.x, a.y, b.x, b.y, reach, y, &lo, &hi)) continue;
+      if (!slices.At(y, &lo, &hi)) continue;
       // Texel coordinates of the slice, widened by a texel on each side.
-      const double w = static_cast<double>(f.width);
-      const double tLo = ((lo - f.quadCenter.x) / f.quadScale.x + 0.5) * w - 0.5;
-      const double tHi = ((hi - f.quadCenter.x) / f.quadScale.x + 0.5) * w - 0.5;
+      const double tLo = (lo - f.quadCenter.x) * toTexel + 0.5 * f.width - 0.5;
+      const double tHi = (hi - f.quadCenter.x) * toTexel + 0.5 * f.width - 0.5;
       i0 = static_cast<int>(std::max(static_cast<double>(iLo), std::floor(tLo) - 1.0));
       i1 = static_cast<int>(std::min(static_cast<double>(iHi), std::ceil(tHi) + 2.0));
       if (i0 >= i1) continue;
@@ -244,7 +271,7 @@ void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, in
       i = sse::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
 #endif
     }
-    for (; i < i1; ++i) CarveOne(row[i], vec2(ColumnX(i, f), y), st);
+    for (; i < i1; ++i) CarveOne(row[i], vec2(keepColumns ? columnX[i - iLo] : ColumnX(i, f), y), st);
   }
 }
 
