@@ -79,9 +79,14 @@ void PhysicsManager::FixedUpdate() {
   }
   ProjectBlobs(stepBlobs_, blobBatch_);
   for (Blob* b : stepBlobs_) b->FinishStep();
+  // Pass 5: each rigid body's Simulate_Part2, the projections of a few
+  // bodies side by side (rigid.h) before the commits, with the same results.
+  stepRigids_.clear();
   for (Rigid* r : rigids) {
-    if (r->simulated) r->Simulate_Part2();
+    if (r->simulated) stepRigids_.push_back(r);
   }
+  Rigid::ConstraintsProjection(stepRigids_);
+  for (Rigid* r : stepRigids_) r->FinishStep();
   CheckOutOfBound();
 }
 

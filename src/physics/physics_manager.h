@@ -104,6 +104,7 @@ class PhysicsManager : public platform::ComponentOf<PhysicsManager> {
   /// The simulated blobs of the current step and the scratch of their
   /// projection side by side, reserved at each population.
   std::vector<Blob*> stepBlobs_;
+  std::vector<Rigid*> stepRigids_;
   BlobBatchScratch blobBatch_;
   /// The bounds of every outline during a step's contact passes
   /// (step_outlines.h), reserved at each population.

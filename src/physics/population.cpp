@@ -120,6 +120,7 @@ void PhysicsManager::GenerateRigidsFromGO() {
     list.push_back(rigid);
   });
   rigids = std::move(list);
+  stepRigids_.reserve(rigids.size());
   rigidBounds_.reserve(rigids.size());
 }
 

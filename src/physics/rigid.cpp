@@ -1,5 +1,6 @@
 #include "physics/rigid.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -130,6 +131,23 @@ void Rigid::GenerateCollisionConstraints() {
   GetCollisionsRigidWithBlobs(index);
 }
 
+void Rigid::ProjectContact(size_t k) {
+  const CollisionConstraint& c = collisionConstraints[k];
+  const size_t d = static_cast<size_t>(c.particleIndex);
+  const vec2 n = c.contactNormal;
+  SetRotation(newAngle);
+  newPos[d] = ToWorld(newPosCM, objSpPos[d]);
+  const float delta = Dot(newPos[d] - c.contactPoint, n);
+  if (delta >= 0.0f) return;
+  collisionRealized[k] = true;
+  const vec2 r = newPos[d] - newPosCM;
+  const float rn = r.x * n.y - r.y * n.x;
+  const float deltaP = c.type == kContactBlob ? delta / 100.0f : delta / 5.0f;
+  const float J = wM + rn * (wI * rn);
+  newPosCM = newPosCM + (-deltaP * (wM / J)) * n;
+  newAngle = newAngle - rn * ((wI / J) * deltaP);
+}
+
 void Rigid::ConstraintsProjection() {
   const size_t nbContacts = collisionConstraints.size();
   // Without an iteration no contact is known to be violated, so no velocity
@@ -137,27 +155,47 @@ void Rigid::ConstraintsProjection() {
   if (nbSolverIter < 1) collisionRealized.clear();
   for (int32_t iter = 0; iter < nbSolverIter; ++iter) {
     collisionRealized.assign(nbContacts, false);
-    for (size_t k = 0; k < nbContacts; ++k) {
-      const CollisionConstraint& c = collisionConstraints[k];
-      const size_t d = static_cast<size_t>(c.particleIndex);
-      const vec2 n = c.contactNormal;
-      SetRotation(newAngle);
-      newPos[d] = ToWorld(newPosCM, objSpPos[d]);
-      const float delta = Dot(newPos[d] - c.contactPoint, n);
-      if (delta >= 0.0f) continue;
-      collisionRealized[k] = true;
-      const vec2 r = newPos[d] - newPosCM;
-      const float rn = r.x * n.y - r.y * n.x;
-      const float deltaP = c.type == kContactBlob ? delta / 100.0f : delta / 5.0f;
-      const float J = wM + rn * (wI * rn);
-      newPosCM = newPosCM + (-deltaP * (wM / J)) * n;
-      newAngle = newAngle - rn * ((wI / J) * deltaP);
+    for (size_t k = 0; k < nbContacts; ++k) ProjectContact(k);
+  }
+}
+
+void Rigid::ConstraintsProjection(std::span<Rigid* const> rigids) {
+  // Each body's projection is a chain of dependent steps (a violated contact
+  // turns the body, and the next contact needs the sine and cosine of the
+  // new angle); bodies do not read each other's data here. So a few bodies
+  // take their steps in turn, contact k of each before contact k + 1 of any:
+  // every body still sees exactly its own sequence of steps, and the
+  // processor overlaps the chains.
+  constexpr size_t kTogether = 8;
+  for (size_t first = 0; first < rigids.size(); first += kTogether) {
+    const std::span<Rigid* const> group = rigids.subspan(first, std::min(kTogether, rigids.size() - first));
+    int32_t maxIter = 0;
+    for (Rigid* r : group) {
+      if (r->nbSolverIter < 1) r->collisionRealized.clear();
+      maxIter = std::max(maxIter, r->nbSolverIter);
+    }
+    for (int32_t iter = 0; iter < maxIter; ++iter) {
+      size_t maxContacts = 0;
+      for (Rigid* r : group) {
+        if (iter >= r->nbSolverIter) continue;
+        r->collisionRealized.assign(r->collisionConstraints.size(), false);
+        maxContacts = std::max(maxContacts, r->collisionConstraints.size());
+      }
+      for (size_t k = 0; k < maxContacts; ++k) {
+        for (Rigid* r : group) {
+          if (iter < r->nbSolverIter && k < r->collisionConstraints.size()) r->ProjectContact(k);
+        }
+      }
     }
   }
 }
 
 void Rigid::Simulate_Part2() {
   ConstraintsProjection();
+  FinishStep();
+}
+
+void Rigid::FinishStep() {
   preUpdateVelocity = velocity;
   velocity = (newPosCM - lastPosCM) / dt;
   angularVelocity = (newAngle - lastAngle) / dt;

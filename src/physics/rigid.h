@@ -17,6 +17,7 @@
 // Particle i always lies at centre + R(angle) * objSpPos[i].
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "physics/physical_object.h"
@@ -92,8 +93,15 @@ class Rigid : public platform::ComponentOf<Rigid, PhysicalObject> {
   void Simulate_Part1();
   void GenerateCollisionConstraints();
   void ConstraintsProjection();
+  /// ConstraintsProjection, then FinishStep.
   void Simulate_Part2();
   void VelocityUpdate();
+  /// The part of Simulate_Part2 after the projection: velocities from the
+  /// pose change, VelocityUpdate, commit.
+  void FinishStep();
+  /// ConstraintsProjection of every body of `rigids` (none twice), a few
+  /// side by side, with the same results as one by one.
+  static void ConstraintsProjection(std::span<Rigid* const> rigids);
 
   /// centre + R(angle) * local, with R built from the stored cos and sin.
   vec2 ToWorld(vec2 centre, vec2 local) const {
@@ -101,6 +109,8 @@ class Rigid : public platform::ComponentOf<Rigid, PhysicalObject> {
   }
 
  private:
+  /// One contact record k of the projection (see the file comment).
+  void ProjectContact(size_t k);
   /// Stores cos and sin of `angle`. The projection asks for the same angle
   /// again and again; the cosine and sine of the angle last turned are kept,
   /// and are recomputed only when the angle (or the stored cos and sin) has
