@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+
+#include <pthread.h>
 
 #include "fuzz/contract_util.h"
 
@@ -176,6 +179,35 @@ ViolationHandler SetViolationHandler(ViolationHandler next) {
 void Violation(const std::string& what) {
   handler(what);
   std::abort();  // a handler that returns is itself broken
+}
+
+void RunOnCheckStack(void (*check)(std::span<const uint8_t> bytes), std::span<const uint8_t> bytes) {
+  struct Job {
+    void (*check)(std::span<const uint8_t>);
+    std::span<const uint8_t> bytes;
+    std::exception_ptr thrown;
+  } job{check, bytes, nullptr};
+  auto run = [](void* arg) -> void* {
+    Job& j = *static_cast<Job*>(arg);
+    try {
+      j.check(j.bytes);
+    } catch (...) {
+      j.thrown = std::current_exception();
+    }
+    return nullptr;
+  };
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kCheckStackBytes);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, &attr, run, &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (started) {
+    pthread_join(thread, nullptr);
+  } else {
+    run(&job);  // no thread to be had: on this stack
+  }
+  if (job.thrown) std::rethrow_exception(job.thrown);
 }
 
 std::span<const Target> Targets() { return kTargets; }

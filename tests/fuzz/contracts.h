@@ -13,6 +13,7 @@
 // The fuzz targets call one check each; so does the seed replay test for
 // every file of the target's corpus (tests/fuzz/corpus/<target>/).
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,6 +35,15 @@ void CheckLevelFile(std::span<const uint8_t> bytes);
 void CheckSceneFile(std::span<const uint8_t> bytes);
 /// The runner's script parser (tools/cli/script.h).
 void CheckScript(std::span<const uint8_t> bytes);
+
+/// The stack a check runs on, for the fuzzers and the seed replay alike: a
+/// reader that recurses once per level of nesting overflows it with inputs
+/// of a few kilobytes, which the fuzzers reach.
+inline constexpr size_t kCheckStackBytes = 512 * 1024;
+
+/// Runs `check` on `bytes` on a thread with a kCheckStackBytes stack and
+/// waits for it; what the check throws is thrown again here.
+void RunOnCheckStack(void (*check)(std::span<const uint8_t> bytes), std::span<const uint8_t> bytes);
 
 /// A check by the corpus folder name it is fuzzed under.
 struct Target {

@@ -29,7 +29,8 @@ const sb::fuzz::Target& TheTarget() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TheTarget().check(std::span<const uint8_t>(data, size));
+  // On its own small stack; the mutator keeps the main one.
+  sb::fuzz::RunOnCheckStack(TheTarget().check, std::span<const uint8_t>(data, size));
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // Replays every committed input of every fuzz target (tests/fuzz/corpus/
 // <target>/: the seeds and the inputs of past findings) through the target's
-// contract check, on a stack as small as the fuzzers', so that the normal and
+// contract check, on the fuzzers' small stack, so that the normal and
 // sanitizer test runs hold every finding fixed without libFuzzer.
 
 #include <algorithm>
@@ -11,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <pthread.h>
 
 #include <gtest/gtest.h>
 
@@ -32,38 +30,6 @@ struct Broken : std::runtime_error {
 };
 
 [[noreturn]] void Throw(const std::string& what) { throw Broken(what); }
-
-// Runs `check` on `bytes` on a thread with the fuzzers' 512 KB stack (so
-// that an input nested past it fails here as it does under the fuzzer);
-// returns the broken promise, or "" when the contract held.
-std::string CheckOnSmallStack(void (*check)(std::span<const uint8_t>), const std::vector<uint8_t>& bytes) {
-  struct Job {
-    void (*check)(std::span<const uint8_t>);
-    const std::vector<uint8_t>* bytes;
-    std::string broken;
-  } job{check, &bytes, {}};
-  auto run = [](void* arg) -> void* {
-    Job& j = *static_cast<Job*>(arg);
-    try {
-      j.check(*j.bytes);
-    } catch (const Broken& e) {
-      j.broken = e.what();
-    }
-    return nullptr;
-  };
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 512 * 1024);
-  pthread_t thread;
-  const int started = pthread_create(&thread, &attr, run, &job);
-  pthread_attr_destroy(&attr);
-  if (started != 0) {
-    run(&job);  // no thread: the caller's stack
-  } else {
-    pthread_join(thread, nullptr);
-  }
-  return job.broken;
-}
 
 std::vector<uint8_t> ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -89,8 +55,12 @@ TEST_P(SeedReplayTest, EveryCommittedInputKeepsTheContract) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty()) << "no inputs in " << folder;
   for (const fs::path& file : files) {
-    const std::string broken = CheckOnSmallStack(GetParam().check, ReadBytes(file));
-    EXPECT_EQ(broken, "") << file.filename().string();
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    try {
+      RunOnCheckStack(GetParam().check, bytes);
+    } catch (const Broken& e) {
+      ADD_FAILURE() << file.filename().string() << ": " << e.what();
+    }
   }
 }
 
