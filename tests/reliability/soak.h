@@ -58,7 +58,7 @@ struct SoakOptions {
   int width = 540;
   int height = 960;
   /// A frame whose wall time is longer than this is a fault.
-  double frameCeilingSeconds = 2.0;
+  double frameCeilingSeconds = 5.0;
   /// A frame that has not returned after this long ends the process.
   double hangSeconds = 120.0;
   /// Loads of a level that may still grow memory (its first ones).

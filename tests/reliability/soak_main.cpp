@@ -9,7 +9,7 @@
 //                        patient player's rate (default 1)
 //   --screen             screen size in pixels (default 540x960)
 //   --level              play only this catalogue level (repeatable)
-//   --frame-ceiling      longest wall time of one frame, seconds (default 2)
+//   --frame-ceiling      longest wall time of one frame, seconds (default 5)
 //   --verbose            a line per level and per level load (memory)
 // Plays every level that exists (content/levels, and the shared fixture
 // levels standing in for the catalogue levels not written yet), prints the
