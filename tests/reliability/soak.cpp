@@ -22,6 +22,7 @@
 #include "game/screen_flow.h"
 #include "heap_counter.h"
 #include "hints/hint_player.h"
+#include "memory_baseline.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
 #include "physics/rigid.h"
@@ -286,8 +287,8 @@ class RandomPlayer {
 // The checks after each frame (see soak.h).
 class Checker {
  public:
-  Checker(const SoakOptions& options, const app::PlayScene& scene, SoakReport& report)
-      : options_(options), scene_(scene), report_(report) {}
+  Checker(const SoakOptions& options, const app::PlayScene& scene, platform::Gpu& gpu, SoakReport& report)
+      : options_(options), scene_(scene), gpu_(gpu), report_(report) {}
 
   void Fault(const std::string& what) {
     if (report_.faults.size() < kMaxFaults) report_.faults.push_back(where_ + ": " + what);
@@ -334,8 +335,12 @@ class Checker {
 
  private:
   struct LevelMemory {
+    explicit LevelMemory(const SoakOptions& o)
+        : heap(o.warmupLoads, o.heapSlackBytes, false),
+          malloced(o.warmupLoads, o.mallocSlackBytes, true),
+          residentKiB(o.warmupLoads, o.residentSlackKiB, true) {}
     int loads = 0;
-    int64_t heap = 0, malloced = 0, residentKiB = 0;
+    MemoryBaseline heap, malloced, residentKiB;
   };
 
   void NewPopulation(const std::vector<physics::Blob*>& blobs) {
@@ -364,6 +369,10 @@ class Checker {
 
   void SampleMemory() {
     if (sampleLevel_ != LevelName()) return;  // the level changed again meanwhile
+    // The GL driver frees what the finished frames used (textures, buffers,
+    // command storage) once their GPU work is done; wait for it, so that
+    // work still in flight on the driver's threads is not counted as growth.
+    gpu_.Finish();
     const int64_t heap = LiveHeapBytes(), malloced = MallocInUseBytes(), resident = ResidentKiB();
     if (report_.firstHeapBytes == 0) {
       report_.firstHeapBytes = heap;
@@ -371,7 +380,7 @@ class Checker {
     }
     report_.lastHeapBytes = heap;
     report_.lastResidentKiB = resident;
-    LevelMemory& m = memory_[sampleLevel_];
+    LevelMemory& m = memory_.try_emplace(sampleLevel_, options_).first->second;
     ++m.loads;
     if (options_.log) {
       options_.log(where_ +
@@ -379,27 +388,33 @@ class Checker {
                           static_cast<double>(malloced) / 1024.0) +
                    Format(", resident %.0f KiB", static_cast<double>(resident)));
     }
-    if (m.loads <= options_.warmupLoads) {
-      m.heap = std::max(m.heap, heap);
-      m.malloced = std::max(m.malloced, malloced);
-      m.residentKiB = std::max(m.residentKiB, resident);
-      return;
-    }
-    Grew("live C++ heap", heap - m.heap, options_.heapSlackBytes, 1, report_.worstHeapGrowthBytes);
-    Grew("C allocator in use", malloced - m.malloced, options_.mallocSlackBytes, 1, report_.worstMallocGrowthBytes);
-    Grew("resident set", resident - m.residentKiB, options_.residentSlackKiB, 1024, report_.worstResidentGrowthKiB);
+    Check("live C++ heap", m.heap, heap, 1, report_.worstHeapGrowthBytes);
+    Check("C allocator in use", m.malloced, malloced, 1, report_.worstMallocGrowthBytes);
+    Check("resident set", m.residentKiB, resident, 1024, report_.worstResidentGrowthKiB);
   }
 
-  void Grew(const char* measure, int64_t growth, int64_t slack, int64_t unitBytes, int64_t& worst) {
-    worst = std::max(worst, growth);
-    if (growth > slack) {
-      Fault(std::string(measure) + " grew by " + std::to_string(growth * unitBytes / 1024) +
-            " KiB since the level's first loads (allowed " + std::to_string(slack * unitBytes / 1024) + " KiB)");
+  void Check(const char* measure, MemoryBaseline& base, int64_t value, int64_t unitBytes, int64_t& worst) {
+    switch (base.Sample(value)) {
+      case MemoryBaseline::Verdict::kWarmup:
+        return;
+      case MemoryBaseline::Verdict::kStepped:
+        ++report_.memorySteps;
+        return;
+      case MemoryBaseline::Verdict::kWithin:
+        worst = std::max(worst, base.growth);
+        return;
+      case MemoryBaseline::Verdict::kGrew:
+        worst = std::max(worst, base.growth);
+        Fault(std::string(measure) + " grew by " + std::to_string(base.growth * unitBytes / 1024) + " KiB since " +
+              (base.stepped() ? "its step up at an earlier load" : "the level's first loads") + " (allowed " +
+              std::to_string(base.slack() * unitBytes / 1024) + " KiB)");
+        return;
     }
   }
 
   const SoakOptions& options_;
   const app::PlayScene& scene_;
+  platform::Gpu& gpu_;
   SoakReport& report_;
   std::string where_;
   std::vector<physics::Blob*> population_;
@@ -436,8 +451,8 @@ std::string SoakReport::Summary() const {
     << peakResidentKiB / 1024 << " MiB; live C++ heap " << firstHeapBytes / 1024 << " -> " << lastHeapBytes / 1024
     << " KiB, resident " << firstResidentKiB / 1024 << " -> " << lastResidentKiB / 1024
     << " MiB; worst growth over a level's warm-up: heap " << worstHeapGrowthBytes / 1024 << " KiB, malloc "
-    << worstMallocGrowthBytes / 1024 << " KiB, resident " << worstResidentGrowthKiB << " KiB; " << faults.size()
-    << " faults";
+    << worstMallocGrowthBytes / 1024 << " KiB, resident " << worstResidentGrowthKiB << " KiB (" << memorySteps
+    << " one-time steps); " << faults.size() << " faults";
   return s.str();
 }
 
@@ -477,7 +492,7 @@ SoakReport RunSoak(const SoakOptions& options) {
 
     Watchdog watchdog(options.hangSeconds);
     RandomPlayer player(options.seed, options.pace, engine, *scene, report, options.log);
-    Checker checker(options, *scene, report);
+    Checker checker(options, *scene, *engine.gpu(), report);
     int64_t frame = 0;
     auto runFrame = [&] {
       const std::string where =

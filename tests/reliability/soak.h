@@ -86,6 +86,9 @@ struct SoakReport {
   int64_t firstResidentKiB = 0, lastResidentKiB = 0;
   /// Largest growth of a level's measure over its warmed-up baseline.
   int64_t worstHeapGrowthBytes = 0, worstMallocGrowthBytes = 0, worstResidentGrowthKiB = 0;
+  /// One-time steps of the C allocator or resident set after a warm-up (the
+  /// GL driver building a drawing state it had not needed before).
+  int memorySteps = 0;
   /// What went wrong, in order (empty: nothing); at most the first 20.
   std::vector<std::string> faults;
   /// With recordHashes: after each frame, a hash of the bits of every blob
