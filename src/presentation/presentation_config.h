@@ -20,7 +20,7 @@
 //     "counter": { "plaqueSize": [4.2, 2.4], "plaqueColor": [...], "caption": "paired",
 //                  "contentOffset": [0, -2.4] }
 //   },
-//   "camera": { "yOffset": 3, "maxSpeed": 20, "delay": 0.3 },
+//   "camera": { "yOffset": 1, "maxSpeed": 20, "delay": 0.3 },
 //   "iris": { "dureeAnim_Part1": 0.75, "dureeAnim_Part2": 0.25, "quadScale": [16, 32],
 //             "target": [256, 512], "range": 8, "color": [...], "rimColor": [...], "sortingOrder": 100 },
 //   "screens": { "textColor": [...], "panelColor": [...], "buttonColor": [...],

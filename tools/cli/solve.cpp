@@ -36,6 +36,12 @@ constexpr int kScreenHeight = 1920;
 // How long a run waits for the start screen and the hint to be offered.
 constexpr double kStartSeconds = 10.0;
 constexpr int kFingerId = 1;
+// A Descent solution is dug as a player digs a shaft taller than the
+// screen: the finger keeps this many pixels inside the screen's edge, lifts
+// where its way leaves the screen, and goes on once the camera, following
+// the blobs down, shows this much more of the way.
+constexpr float kEdgeMargin = 40.0f;
+constexpr float kResumeLookahead = 1.5f;
 
 // One fresh game: an engine with the play scene on the shared headless GL
 // context, the screen not drawn.
@@ -52,6 +58,7 @@ class Game {
     game->engine_->AttachGpu();
     game->engine_->gpu()->SetScreenFramebuffer(gl.framebuffer(), gl.width(), gl.height());
     game->engine_->SetDrawing(false);
+    game->screenSize_ = vec2(static_cast<float>(gl.width()), static_cast<float>(gl.height()));
     auto scene = app::BuildPlayScene(*game->engine_, error);
     if (!scene) return nullptr;
     game->scene_ = std::move(*scene);
@@ -70,6 +77,7 @@ class Game {
   double now() const { return static_cast<double>(frames_) * kFrame; }
   app::PlayScene& scene() { return *scene_; }
   platform::Input& input() { return engine_->input(); }
+  vec2 screenSize() const { return screenSize_; }
   bool hasScreens() const { return scene_->refs.master->uiManager != nullptr; }
   std::string screen() const { return hasScreens() ? scene_->refs.master->uiManager->CurrentScreen() : "none"; }
   bool hintTaken() const { return scene_->refs.master->hintTaken; }
@@ -80,26 +88,45 @@ class Game {
   Game() = default;
   std::unique_ptr<platform::Engine> engine_;
   std::optional<app::PlayScene> scene_;
+  vec2 screenSize_{0.0f};
   long frames_ = 0;
 };
 
 // The simulated finger: world points on the plane z = 0 become screen
-// pixels through the main camera at the moment of each event.
+// pixels through the main camera at the moment of each event. A player can
+// touch only the screen: the first event outside it is kept (`offScreen`),
+// and the run fails with it.
 class Finger {
  public:
-  explicit Finger(platform::Input& input) : input_(input) {}
+  Finger(platform::Input& input, vec2 screenSize) : input_(input), screenSize_(screenSize) {}
   void Down(vec2 world) { input_.FingerDown(kFingerId, ToScreen(world)); }
   void Move(vec2 world) { input_.FingerMove(kFingerId, ToScreen(world)); }
   void Up(vec2 world) { input_.FingerUp(kFingerId, ToScreen(world)); }
+  /// True when `world` is on the screen, at least `margin` pixels inside it.
+  bool Sees(vec2 world, float margin) const {
+    platform::Camera* cam = platform::Camera::Main();
+    if (!cam) return true;
+    const vec3 s = cam->WorldToScreenPoint(vec3(world, 0.0f));
+    return s.x >= margin && s.y >= margin && s.x <= screenSize_.x - margin && s.y <= screenSize_.y - margin;
+  }
+  bool wentOffScreen() const { return wentOffScreen_; }
+  vec2 offScreen() const { return offScreen_; }
 
  private:
-  static vec2 ToScreen(vec2 world) {
+  vec2 ToScreen(vec2 world) {
     platform::Camera* cam = platform::Camera::Main();
     if (!cam) return world;
-    vec3 s = cam->WorldToScreenPoint(vec3(world, 0.0f));
+    const vec3 s = cam->WorldToScreenPoint(vec3(world, 0.0f));
+    if (!wentOffScreen_ && (s.x < 0.0f || s.y < 0.0f || s.x > screenSize_.x || s.y > screenSize_.y)) {
+      wentOffScreen_ = true;
+      offScreen_ = world;
+    }
     return vec2(s.x, s.y);
   }
   platform::Input& input_;
+  vec2 screenSize_;
+  bool wentOffScreen_ = false;
+  vec2 offScreen_{0.0f};
 };
 
 // A finger's way along one stroke: down on its first point, then one move
@@ -150,11 +177,18 @@ bool TapPlay(Game& game) {
   return game.screen() == "ingame";
 }
 
+// Where the finger would be `distance` further along its stroke.
+vec2 Ahead(const StrokeTrace& trace, float distance) {
+  StrokeTrace ahead = trace;
+  ahead.Advance(distance);
+  return ahead.at();
+}
+
 // The solution run (see solve.h).
 Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>& strokes) {
-  enum class Step { Play, Hint, WaitStroke, Trace, Lift, WaitWin };
+  enum class Step { Play, Hint, WaitStroke, Trace, WaitView, Lift, WaitWin };
   Step step = Step::Play;
-  Finger finger(game.input());
+  Finger finger(game.input(), game.screenSize());
   const bool descent = type == GameType::Descent;
   const float perFrame = kTraceSpeed * static_cast<float>(kFrame);
   double inputStart = -1.0;
@@ -175,6 +209,8 @@ Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>&
       if (step == Step::WaitWin) {
         where = strokes.size() == 1 ? std::string("after its stroke was traced")
                                     : "after all " + std::to_string(strokes.size()) + " strokes were traced";
+      } else if (step == Step::WaitView) {
+        where = "while waiting for the camera to show the way of stroke " + std::to_string(stroke);
       } else if (step == Step::WaitStroke && !descent) {
         where = "while waiting for stroke " + std::to_string(stroke) + " to be shown";
       } else {
@@ -206,7 +242,7 @@ Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>&
         break;
       case Step::WaitStroke: {
         const bool shown = descent
-                               ? now + 1e-9 >= readyAt
+                               ? now + 1e-9 >= readyAt && finger.Sees(strokes[stroke].points.front(), kEdgeMargin)
                                : game.hintPlayer().strokeActive && game.hintPlayer().index == static_cast<int>(stroke);
         if (shown) {
           trace.emplace(strokes[stroke].points);
@@ -218,9 +254,21 @@ Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>&
       }
       case Step::Trace:
         if (!descent && game.hintPlayer().digActive) traceStarted = true;
+        if (descent && !finger.Sees(Ahead(*trace, perFrame), kEdgeMargin)) {
+          // The way on leaves the screen: lift, and wait for the camera.
+          finger.Up(trace->at());
+          step = Step::WaitView;
+          break;
+        }
         trace->Advance(perFrame);
         finger.Move(trace->at());
         if (trace->finished()) step = Step::Lift;
+        break;
+      case Step::WaitView:
+        if (finger.Sees(Ahead(*trace, kResumeLookahead), kEdgeMargin)) {
+          finger.Down(trace->at());
+          step = Step::Trace;
+        }
         break;
       case Step::Lift:
         finger.Up(trace->at());
@@ -241,6 +289,16 @@ Outcome PlaySolution(Game& game, GameType type, const std::vector<TracedStroke>&
         break;
       case Step::WaitWin:
         break;
+    }
+    if (finger.wentOffScreen()) {
+      const vec2 off = finger.offScreen();
+      const platform::Camera* cam = platform::Camera::Main();
+      const vec2 size = game.screenSize();
+      const float centre = cam ? cam->ScreenToWorldPoint(vec3(size * 0.5f, 10.0f)).y : 0.0f;
+      char buf[160];
+      std::snprintf(buf, sizeof buf, "stroke %zu touches (%.2f, %.2f), outside the screen (its centre at y %.2f)",
+                    std::min(stroke, strokes.size() - 1), off.x, off.y, centre);
+      return {false, 0.0, buf};
     }
 
     game.Frame();

@@ -12,7 +12,11 @@
 //                  its first point, moves along its points at 4 world units
 //                  per second (one move per frame) and is lifted; a Descent
 //                  level (no hint) digs its authored solution strokes freely,
-//                  each after its delay. The level must be won within 30
+//                  each after its delay, and, as a player digging a shaft
+//                  taller than the screen, lifts the finger where its way
+//                  leaves the screen and goes on where it left off once the
+//                  camera shows the next 1.5 units of it. A touch outside the
+//                  screen fails the run. The level must be won within 30
 //                  game seconds of the hint (of play, in Descent).
 //   no-input run   tap play, then no touch for 20 game seconds: the level
 //                  must not be won.
