@@ -1,15 +1,12 @@
 #include "physics/tuning.h"
 
-#include <cmath>
 #include <fstream>
-#include <limits>
-#include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "physics/blob.h"
 #include "physics/rigid.h"
+#include "platform/io/json_fields.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 
@@ -17,123 +14,20 @@ namespace sb::physics {
 namespace {
 
 using nlohmann::json;
+using platform::JsonFields;
+using platform::JsonSection;
+using platform::NumberRange;
 
-// Thrown inside the parser only, turned into the one message at the top.
-struct TuningError {
-  std::string path;
-  std::string problem;
-};
-
-// True when `v` nests arrays or objects deeper than `limit` levels (walked
-// without recursion: a file can nest deeper than the stack allows).
-bool NestedDeeperThan(const json& v, int limit) {
-  std::vector<std::pair<const json*, int>> stack{{&v, 0}};
-  while (!stack.empty()) {
-    auto [value, depth] = stack.back();
-    stack.pop_back();
-    if (!value->is_structured()) continue;
-    if (depth >= limit) return true;
-    for (const json& child : *value) stack.push_back({&child, depth + 1});
-  }
-  return false;
-}
-
-std::string Describe(const json& v) {
-  // Writing a value out recurses once per level of nesting.
-  if (NestedDeeperThan(v, 8)) return v.is_array() ? "an array nested too deep" : "an object nested too deep";
-  std::string s = v.dump();
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
-}
-
-// Finite and within the range of a float (a larger number would read as
-// infinity).
-bool FloatRange(double x) { return std::isfinite(x) && std::abs(x) <= std::numeric_limits<float>::max(); }
-
-// One object of the file with its key path; fields are read by name and
-// every read key is remembered so that leftovers can be refused.
-class ObjectReader {
- public:
-  ObjectReader(const json& object, std::string path) : object_(object), path_(std::move(path)) {
-    if (!object_.is_object()) throw TuningError{path_, "expected an object, found " + Describe(object_)};
-  }
-
-  const json& Get(std::string_view key) {
-    read_.insert(std::string(key));
-    auto it = object_.find(key);
-    if (it == object_.end()) throw TuningError{Path(key), "missing"};
-    return *it;
-  }
-  bool Has(std::string_view key) const { return object_.contains(key); }
-  std::string Path(std::string_view key) const { return path_ + "." + std::string(key); }
-
-  float Number(std::string_view key, float lo, float hi, bool hiOpen = false) {
-    const json& v = Get(key);
-    std::ostringstream range;
-    range << "[" << lo << ", " << hi << (hiOpen ? ")" : "]");
-    if (!v.is_number()) throw TuningError{Path(key), "expected a number in " + range.str() + ", found " + Describe(v)};
-    // The range holds for the float that is kept (0.99999999999 would
-    // round to 1).
-    const double x = v.get<double>();
-    const float f = FloatRange(x) ? static_cast<float>(x) : std::numeric_limits<float>::infinity();
-    const bool inRange = std::isfinite(f) && f >= lo && (hiOpen ? f < hi : f <= hi);
-    if (!inRange) throw TuningError{Path(key), "expected a number in " + range.str() + ", found " + Describe(v)};
-    return f;
-  }
-  float Positive(std::string_view key) {
-    const json& v = Get(key);
-    // Positive and finite once it is a float: not beyond the float range,
-    // not so small that it becomes 0.
-    if (!v.is_number() || !FloatRange(v.get<double>()) || !(static_cast<float>(v.get<double>()) > 0.0f)) {
-      throw TuningError{Path(key), "expected a positive number, found " + Describe(v)};
-    }
-    return static_cast<float>(v.get<double>());
-  }
-  int32_t Integer(std::string_view key, int32_t lo, int32_t hi) {
-    const json& v = Get(key);
-    std::string want = "expected an integer in [" + std::to_string(lo) + ", " + std::to_string(hi) + "]";
-    if (!v.is_number_integer()) throw TuningError{Path(key), want + ", found " + Describe(v)};
-    const int64_t x = v.get<int64_t>();
-    if (x < lo || x > hi) throw TuningError{Path(key), want + ", found " + Describe(v)};
-    return static_cast<int32_t>(x);
-  }
-  bool Bool(std::string_view key) {
-    const json& v = Get(key);
-    if (!v.is_boolean()) throw TuningError{Path(key), "expected true or false, found " + Describe(v)};
-    return v.get<bool>();
-  }
-  static vec2 Vector(const json& v, const std::string& path) {
-    const bool ok = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
-                    FloatRange(v[0].get<double>()) && FloatRange(v[1].get<double>());
-    if (!ok) throw TuningError{path, "expected [x, y] with two numbers, found " + Describe(v)};
-    return vec2(static_cast<float>(v[0].get<double>()), static_cast<float>(v[1].get<double>()));
-  }
-  vec2 Vector(std::string_view key) { return Vector(Get(key), Path(key)); }
-
-  /// Refuses keys that no field read.
-  void RejectUnknown() const {
-    for (auto it = object_.begin(); it != object_.end(); ++it) {
-      if (!read_.count(it.key())) throw TuningError{Path(it.key()), "unknown key"};
-    }
-  }
-
- private:
-  const json& object_;
-  std::string path_;
-  std::set<std::string, std::less<>> read_;
-};
-
-BlobTuning ReadBlob(const json& v, const std::string& path) {
-  ObjectReader r(v, path);
+BlobTuning ReadBlob(JsonSection r) {
   BlobTuning t;
   t.gravity = r.Vector("gravity");
-  t.velocityDamping = r.Number("velocityDamping", 0.0f, 1.0f, true);
-  t.bouncingFactor = r.Number("bouncingFactor", 0.0f, 1.0f);
-  t.frictionFactor = r.Number("frictionFactor", 0.0f, 1.0f);
+  t.velocityDamping = r.Number("velocityDamping", NumberRange::HalfOpen(0.0, 1.0));
+  t.bouncingFactor = r.Number("bouncingFactor", NumberRange::Closed(0.0, 1.0));
+  t.frictionFactor = r.Number("frictionFactor", NumberRange::Closed(0.0, 1.0));
   t.bouncingMode = r.Bool("bouncingMode");
-  t.k_surf = r.Number("k_surf", 0.0f, 1.0f);
-  t.overPressure = r.Positive("overPressure");
-  t.k_dist = r.Number("k_dist", 0.0f, 1.0f);
+  t.k_surf = r.Number("k_surf", NumberRange::Closed(0.0, 1.0));
+  t.overPressure = r.Number("overPressure", NumberRange::Positive());
+  t.k_dist = r.Number("k_dist", NumberRange::Closed(0.0, 1.0));
   t.nbSolverIter = r.Integer("nbSolverIter", 0, 200);
   t.surf_Constraint = r.Bool("surf_Constraint");
   t.dist_Constraint = r.Bool("dist_Constraint");
@@ -154,31 +48,31 @@ float SignedArea2(const std::vector<vec2>& pts) {
   return a;
 }
 
-RigidTuning ReadRigid(const json& v, const std::string& path, bool box) {
-  ObjectReader r(v, path);
+RigidTuning ReadRigid(JsonSection r, bool box) {
   RigidTuning t;
   t.gravity = r.Vector("gravity");
-  t.linearVelocityDamping = r.Number("linearVelocityDamping", 0.0f, 1.0f, true);
-  t.angularVelocityDamping = r.Number("angularVelocityDamping", 0.0f, 1.0f, true);
-  t.angularVelocityMax = r.Positive("angularVelocityMax");
-  t.velocityMax = r.Positive("velocityMax");
+  t.linearVelocityDamping = r.Number("linearVelocityDamping", NumberRange::HalfOpen(0.0, 1.0));
+  t.angularVelocityDamping = r.Number("angularVelocityDamping", NumberRange::HalfOpen(0.0, 1.0));
+  t.angularVelocityMax = r.Number("angularVelocityMax", NumberRange::Positive());
+  t.velocityMax = r.Number("velocityMax", NumberRange::Positive());
   t.nbSolverIter = r.Integer("nbSolverIter", 1, 200);
-  t.frictDynCoeff = r.Number("frictDynCoeff", 0.0f, 1.0f);
-  t.restitutionCoeff = r.Number("restitutionCoeff", 0.0f, 1.0f);
+  t.frictDynCoeff = r.Number("frictDynCoeff", NumberRange::Closed(0.0, 1.0));
+  t.restitutionCoeff = r.Number("restitutionCoeff", NumberRange::Closed(0.0, 1.0));
   t.simulated = r.Bool("simulated");
   if (box) {
     t.nbPoints = r.Integer("nbPoints", 4, 1000);
-  } else {
-    const json& outline = r.Get("objSpPos");
+  } else if (const json* outline = r.Get("objSpPos"); outline != nullptr) {
+    JsonFields& fields = r.fields();
     const std::string outlinePath = r.Path("objSpPos");
-    if (!outline.is_array() || outline.size() < 3) {
-      throw TuningError{outlinePath, "expected an array of at least 3 points [x, y], found " + Describe(outline)};
+    if (!outline->is_array() || outline->size() < 3) {
+      fields.Fail(outlinePath,
+                  "expected an array of at least 3 points [x, y], found " + platform::DescribeJson(*outline));
     }
-    for (size_t i = 0; i < outline.size(); ++i) {
-      t.objSpPos.push_back(ObjectReader::Vector(outline[i], outlinePath + "[" + std::to_string(i) + "]"));
+    for (size_t i = 0; fields.ok() && i < outline->size(); ++i) {
+      t.objSpPos.push_back(fields.Vector(&(*outline)[i], outlinePath + "[" + std::to_string(i) + "]"));
     }
-    if (!(SignedArea2(t.objSpPos) > 0.0f)) {
-      throw TuningError{outlinePath, "the outline must be wound counter-clockwise (positive area)"};
+    if (fields.ok() && !(SignedArea2(t.objSpPos) > 0.0f)) {
+      fields.Fail(outlinePath, "the outline must be wound counter-clockwise (positive area)");
     }
     t.nbPoints = static_cast<int32_t>(t.objSpPos.size());
   }
@@ -186,40 +80,25 @@ RigidTuning ReadRigid(const json& v, const std::string& path, bool box) {
   return t;
 }
 
-PhysicsTuning ReadAll(const json& scene) {
-  if (!scene.is_object()) throw TuningError{"(top level)", "expected an object, found " + Describe(scene)};
-  PhysicsTuning out;
-  {
-    auto it = scene.find("blobTemplates");
-    if (it == scene.end()) throw TuningError{"blobTemplates", "missing"};
-    ObjectReader r(*it, "blobTemplates");
-    for (size_t s = 0; s < kBlobTemplateNames.size(); ++s) {
-      out.blobTemplates[s] = ReadBlob(r.Get(kBlobTemplateNames[s]), r.Path(kBlobTemplateNames[s]));
-    }
-    r.RejectUnknown();
-  }
-  {
-    auto it = scene.find("rigidTemplates");
-    if (it == scene.end()) throw TuningError{"rigidTemplates", "missing"};
-    ObjectReader r(*it, "rigidTemplates");
-    for (size_t s = 0; s < kRigidTemplateNames.size(); ++s) {
-      out.rigidTemplates[s] = ReadRigid(r.Get(kRigidTemplateNames[s]), r.Path(kRigidTemplateNames[s]), s == 0);
-    }
-    r.RejectUnknown();
-  }
-  return out;
-}
-
 }  // namespace
 
 std::optional<PhysicsTuning> ParsePhysicsTuning(const nlohmann::json& scene, const std::string& fileName,
                                                 std::string* error) {
-  try {
-    return ReadAll(scene);
-  } catch (const TuningError& e) {
-    if (error != nullptr) *error = fileName + ": " + e.path + ": " + e.problem;
-    return std::nullopt;
+  JsonFields fields(fileName, error);
+  JsonSection root = fields.Root(scene);
+  PhysicsTuning out;
+  JsonSection blobs = root.Section("blobTemplates");
+  for (size_t s = 0; s < kBlobTemplateNames.size(); ++s) {
+    out.blobTemplates[s] = ReadBlob(blobs.Section(kBlobTemplateNames[s]));
   }
+  blobs.RejectUnknown();
+  JsonSection rigids = root.Section("rigidTemplates");
+  for (size_t s = 0; s < kRigidTemplateNames.size(); ++s) {
+    out.rigidTemplates[s] = ReadRigid(rigids.Section(kRigidTemplateNames[s]), s == 0);
+  }
+  rigids.RejectUnknown();
+  if (!fields.ok()) return std::nullopt;
+  return out;
 }
 
 std::optional<PhysicsTuning> LoadPhysicsTuning(const std::filesystem::path& file, std::string* error) {
