@@ -27,9 +27,9 @@ std::shared_ptr<Shader> Gpu::LoadShader(const std::string& name) {
   auto it = shaders_.find(name);
   if (it != shaders_.end()) return it->second;
   std::string error;
-  auto text = assets_.LoadText("Shaders/" + name, &error);
+  auto text = LoadShaderSource(assets_, name, &error);
   if (!text) {
-    std::fprintf(stderr, "gpu: shader '%s' not found: %s\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "gpu: shader '%s' not loaded: %s\n", name.c_str(), error.c_str());
     text = std::string();
   }
   auto sh = std::make_shared<Shader>(name, *text);

@@ -12,15 +12,49 @@
 // Array parameters (float arrays, vec4 arrays) reach the shader as data
 // textures: declare `uniform highp sampler2D _name;` and read entry i with
 // texelFetch(_name, ivec2(i, 0), 0) (.x for float arrays).
+//
+// Includes: a line `#include "name.glsl"` of a shader file is replaced by the
+// file content/shaders/name.glsl (itself expanded the same way) before
+// compiling. Only a file name of that folder is taken (letters, digits, '_',
+// '-' and single dots, ending in .glsl: no folders, no ".."). Each file is
+// included once per shader: a later include of it, or of the shader itself,
+// is dropped, so an include used by both stages stands outside the VERTEX
+// and FRAGMENT sections. Every include line is expanded, whatever
+// conditional it stands in. A missing or refused include fails the shader
+// with "<including file>:<line>: ...". Compile logs give places as
+// "<source>:<line>": source 0 is the shader file, 1, 2, ... its includes in
+// the order first included (the log of a failed shader lists them), each
+// with its own line numbers (`#line` directives keep them, also past a
+// VERTEX or FRAGMENT section that holds an include).
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/gpu/gl.h"
 
 namespace sb::platform {
+
+class AssetStore;
+
+/// Reads one file of the shader folder by its name ("sdf_texel.glsl"): its
+/// text, or nullopt with a message naming the file in *error.
+using ShaderFileReader = std::function<std::optional<std::string>(const std::string& fileName, std::string* error)>;
+
+/// True for a name that an include may give (see the file comment).
+bool IsShaderIncludeName(std::string_view name);
+/// `source`, the text of shader file `fileName`, with its includes expanded
+/// through `read`; nullopt and *error on a bad include.
+std::optional<std::string> ExpandShaderIncludes(const std::string& fileName, const std::string& source,
+                                                const ShaderFileReader& read, std::string* error);
+/// The shader "Shaders/<name>" of `assets` (content/shaders/<name>.glsl)
+/// with its includes expanded, ready for Shader; nullopt and *error when
+/// the file or an include cannot be read.
+std::optional<std::string> LoadShaderSource(const AssetStore& assets, const std::string& name, std::string* error);
 
 class Shader {
  public:
