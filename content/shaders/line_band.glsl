@@ -1,8 +1,8 @@
 // The band of a world line, shared by the zone outlines and the hint strokes
 // (included by zone_line.glsl and stroke_line.glsl): the vertex stage and,
-// for the fragment stage, the band's colour and edge. a_uv.y runs across the
-// band, -1..1 on its edges; v_world is the world position (for patterns that
-// stay put while the line moves).
+// for the fragment stage, the band's colour, edge and output. a_uv.y runs
+// across the band, -1..1 on its edges; v_world is the world position (for
+// patterns that stay put while the line moves).
 #ifdef VERTEX
 in vec3 a_position;
 in vec2 a_uv;
@@ -26,6 +26,8 @@ in float v_across;
 in vec2 v_world;
 in vec4 v_color;
 uniform vec4 _Color;
+uniform float _Time;  // seconds, for patterns that move
+out vec4 fragColor;
 
 // The line's colour: vertex colour times _Color.
 vec4 BandColor() { return v_color * _Color; }

@@ -6,8 +6,6 @@
 
 #ifdef FRAGMENT
 uniform float _Stripes;
-uniform float _Time;
-out vec4 fragColor;
 void main() {
   vec4 c = BandColor();
   float cover = BandCover();

@@ -80,6 +80,16 @@ RigidTuning ReadRigid(JsonSection r, bool box) {
   return t;
 }
 
+// Reads section `key` of the file: one template per name, in slot order, and
+// no other key.
+template <typename Tuning, size_t N, typename ReadOne>
+void ReadTemplates(JsonSection& root, std::string_view key, const std::array<std::string_view, N>& names,
+                   std::array<Tuning, N>* out, ReadOne readOne) {
+  JsonSection section = root.Section(key);
+  for (size_t slot = 0; slot < N; ++slot) (*out)[slot] = readOne(section.Section(names[slot]), slot);
+  section.RejectUnknown();
+}
+
 }  // namespace
 
 std::optional<PhysicsTuning> ParsePhysicsTuning(const nlohmann::json& scene, const std::string& fileName,
@@ -87,16 +97,10 @@ std::optional<PhysicsTuning> ParsePhysicsTuning(const nlohmann::json& scene, con
   JsonFields fields(fileName, error);
   JsonSection root = fields.Root(scene);
   PhysicsTuning out;
-  JsonSection blobs = root.Section("blobTemplates");
-  for (size_t s = 0; s < kBlobTemplateNames.size(); ++s) {
-    out.blobTemplates[s] = ReadBlob(blobs.Section(kBlobTemplateNames[s]));
-  }
-  blobs.RejectUnknown();
-  JsonSection rigids = root.Section("rigidTemplates");
-  for (size_t s = 0; s < kRigidTemplateNames.size(); ++s) {
-    out.rigidTemplates[s] = ReadRigid(rigids.Section(kRigidTemplateNames[s]), s == 0);
-  }
-  rigids.RejectUnknown();
+  ReadTemplates(root, "blobTemplates", kBlobTemplateNames, &out.blobTemplates,
+                [](JsonSection t, size_t) { return ReadBlob(std::move(t)); });
+  ReadTemplates(root, "rigidTemplates", kRigidTemplateNames, &out.rigidTemplates,
+                [](JsonSection t, size_t slot) { return ReadRigid(std::move(t), slot == 0); });
   if (!fields.ok()) return std::nullopt;
   return out;
 }

@@ -48,7 +48,7 @@ constexpr float kResumeLookahead = 1.5f;
 class Game {
  public:
   static std::unique_ptr<Game> Start(const fs::path& dataDir, const fs::path& content, platform::HeadlessGl& gl,
-                                     std::string* error) {
+                                     const SolveGameHook& onGame, const char* run, std::string* error) {
     auto game = std::unique_ptr<Game>(new Game());
     platform::EngineConfig config;
     config.screen = {gl.width(), gl.height()};
@@ -59,6 +59,7 @@ class Game {
     game->engine_->gpu()->SetScreenFramebuffer(gl.framebuffer(), gl.width(), gl.height());
     game->engine_->SetDrawing(false);
     game->screenSize_ = vec2(static_cast<float>(gl.width()), static_cast<float>(gl.height()));
+    if (onGame) onGame(*game->engine_, run);
     auto scene = app::BuildPlayScene(*game->engine_, error);
     if (!scene) return nullptr;
     game->scene_ = std::move(*scene);
@@ -334,8 +335,12 @@ double Rounded(double s) { return std::round(s * 100.0) / 100.0; }
 
 class Validator {
  public:
-  Validator(fs::path content, fs::path dataRoot, bool ownDataDir, platform::HeadlessGl& gl)
-      : content_(std::move(content)), dataRoot_(std::move(dataRoot)), ownDataDir_(ownDataDir), gl_(gl) {
+  Validator(fs::path content, fs::path dataRoot, bool ownDataDir, platform::HeadlessGl& gl, SolveGameHook onGame)
+      : content_(std::move(content)),
+        dataRoot_(std::move(dataRoot)),
+        ownDataDir_(ownDataDir),
+        gl_(gl),
+        onGame_(std::move(onGame)) {
     catalogue_.Awake();
   }
 
@@ -419,7 +424,7 @@ class Validator {
     }
     if (!WriteStartLevel(dir, level, fatal)) return nullptr;
     std::string error;
-    auto game = Game::Start(dir, content_, gl_, &error);
+    auto game = Game::Start(dir, content_, gl_, onGame_, run, &error);
     if (!game) *fatal = error;
     return game;
   }
@@ -428,12 +433,13 @@ class Validator {
   fs::path dataRoot_;
   bool ownDataDir_;
   platform::HeadlessGl& gl_;
+  SolveGameHook onGame_;
   game::LevelManager catalogue_;
 };
 
 }  // namespace
 
-int SolveLevels(const CliArgs& args, std::ostream& out) {
+int SolveLevels(const CliArgs& args, std::ostream& out, const SolveGameHook& onGame) {
   const bool ownDataDir = args.dataDir.empty();
   const fs::path dataRoot = ownDataDir ? fs::temp_directory_path() / ("sandblobs-solve-" + std::to_string(::getpid()))
                                        : fs::path(args.dataDir);
@@ -445,7 +451,7 @@ int SolveLevels(const CliArgs& args, std::ostream& out) {
     std::fprintf(stderr, "sandblobs-cli: headless GL: %s\n", error.c_str());
     return 1;
   }
-  Validator validator(content, dataRoot, ownDataDir, *gl);
+  Validator validator(content, dataRoot, ownDataDir, *gl, onGame);
   std::vector<int> levels;
   if (args.all) {
     for (int n = 1; n <= validator.catalogueSize(); ++n) levels.push_back(n);

@@ -28,9 +28,14 @@
 // no-input run won.
 // "won" is true only when both runs pass.
 
+#include <functional>
 #include <ostream>
 
 #include "cli/args.h"
+
+namespace sb::platform {
+class Engine;
+}
 
 namespace sb::tools {
 
@@ -42,9 +47,15 @@ inline constexpr double kNoInputSeconds = 20.0;
 /// The finger's speed along a stroke, world units per second.
 inline constexpr float kTraceSpeed = 4.0f;
 
+/// Called for each fresh game of a level, with its engine, before the play
+/// scene is built (so that what it adds to the scene comes first in the frame
+/// order), and `run` "solve" or "idle". The step-time recorder watches the
+/// solution runs through it.
+using SolveGameHook = std::function<void(platform::Engine& engine, const char* run)>;
+
 /// Runs `sandblobs-cli solve`; writes the JSON lines to `out`. Returns 0
 /// when every level passed, 1 when one did not, 2 for bad input (a data
 /// folder that cannot be made or a save file that cannot be kept).
-int SolveLevels(const CliArgs& args, std::ostream& out);
+int SolveLevels(const CliArgs& args, std::ostream& out, const SolveGameHook& onGame = {});
 
 }  // namespace sb::tools
