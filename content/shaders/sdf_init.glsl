@@ -172,6 +172,8 @@ void TakeMin(inout vec3 acc, vec3 cand) {
 }
 
 float Encode(float v) { return roundEven(clamp(v, 0.0, 1.0) * 255.0) / 255.0; }
+// Gradient bytes 0 .. 254, so that a zero component is stored exactly (127).
+float EncodeGradient(float v) { return roundEven(clamp(v, 0.0, 1.0) * 254.0) / 255.0; }
 
 void main() {
   vec2 p = vec2(_posScale.x + _posScale.z * (v_uv.x - 0.5), _posScale.y + _posScale.w * (v_uv.y - 0.5));
@@ -224,7 +226,7 @@ void main() {
   vec3 field = plus;
   TakeMin(field, minus);
   float range = max(_range, 1.0e-6);
-  fragColor = vec4(Encode((field.x / range + 1.0) * 0.5), Encode((field.y + 1.0) * 0.5),
-                   Encode((field.z + 1.0) * 0.5), 1.0);
+  fragColor = vec4(Encode((field.x / range + 1.0) * 0.5), EncodeGradient((field.y + 1.0) * 0.5),
+                   EncodeGradient((field.z + 1.0) * 0.5), 1.0);
 }
 #endif

@@ -14,6 +14,8 @@ uniform float _range;
 
 float Clamp01(float x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 float Encode(float v) { return roundEven(Clamp01(v) * 255.0) / 255.0; }
+// Gradient bytes 0 .. 254, so that a zero component is stored exactly (127).
+float EncodeGradient(float v) { return roundEven(Clamp01(v) * 254.0) / 255.0; }
 
 // Distance to the disc (negative inside) and its unit gradient; the centre
 // itself has no gradient (zero).
@@ -38,7 +40,7 @@ void main() {
   vec3 s = sdgCircle(p - _pointAB.xy, _radius);
   float r = Clamp01((s.x / _range + 1.0) * 0.5);
   if (r * 255.0 < roundEven(stored.r * 255.0)) {
-    fragColor = vec4(Encode(r), Encode((s.y + 1.0) * 0.5), Encode((s.z + 1.0) * 0.5), 1.0);
+    fragColor = vec4(Encode(r), EncodeGradient((s.y + 1.0) * 0.5), EncodeGradient((s.z + 1.0) * 0.5), 1.0);
   } else {
     fragColor = stored;
   }

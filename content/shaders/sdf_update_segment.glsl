@@ -8,6 +8,7 @@
 //   s  = sdgSegment(p, a, b, _radius)      (negative inside the capsule)
 //   r  = clamp01((s.x / _range + 1) * 0.5)
 //   the texel becomes the encoding of (r, (s.y + 1) * 0.5, (s.z + 1) * 0.5)
+//   (distance bytes r * 255, gradient bytes 0 .. 254 with zero at 127)
 //   with alpha 1 only when r * 255 is below the stored red byte; otherwise it
 //   is kept as it is.
 
@@ -22,6 +23,8 @@ uniform float _range;
 
 float Clamp01(float x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 float Encode(float v) { return roundEven(Clamp01(v) * 255.0) / 255.0; }
+// Gradient bytes 0 .. 254, so that a zero component is stored exactly (127).
+float EncodeGradient(float v) { return roundEven(Clamp01(v) * 254.0) / 255.0; }
 
 // Distance to the capsule (negative inside) and its unit gradient; a point
 // on the centre line has no gradient (zero).
@@ -50,7 +53,7 @@ void main() {
   vec3 s = sdgSegment(p, _pointAB.xy, _pointAB.zw, _radius);
   float r = Clamp01((s.x / _range + 1.0) * 0.5);
   if (r * 255.0 < roundEven(stored.r * 255.0)) {
-    fragColor = vec4(Encode(r), Encode((s.y + 1.0) * 0.5), Encode((s.z + 1.0) * 0.5), 1.0);
+    fragColor = vec4(Encode(r), EncodeGradient((s.y + 1.0) * 0.5), EncodeGradient((s.z + 1.0) * 0.5), 1.0);
   } else {
     fragColor = stored;
   }

@@ -34,7 +34,7 @@ inline void CarveOne(uint32_t& texel, vec2 p, const Stroke& st) {
   const float g = (s.y + 1.0f) * 0.5f;
   const float b = (s.z + 1.0f) * 0.5f;
   if (r * 255.0f < static_cast<float>(texel & 0xFFu)) {
-    texel = platform::Pack({EncodeChannel(r), EncodeChannel(g), EncodeChannel(b), 255});
+    texel = platform::Pack({EncodeChannel(r), EncodeGradientChannel(g), EncodeGradientChannel(b), 255});
   }
 }
 

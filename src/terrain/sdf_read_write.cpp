@@ -60,7 +60,15 @@ bool Sample(const uint32_t* data, int width, int height, vec2 quadCenter, vec2 q
   } else {
     d = (blend(0) / 255.0f - 0.5f) * 2.0f * range;
   }
-  *out = vec3(d, blend(8) * 2.0f / 255.0f - 1.0f, blend(16) * 2.0f / 255.0f - 1.0f);
+  // The gradient bytes are blended as offsets from the zero byte 127, so
+  // that four equal zero components blend to exactly 0 (a blend of the raw
+  // bytes can miss 127 by a unit in the last place).
+  auto blendGradient = [&](int shift) {
+    float a = (1.0f - fy) * (channel(t00, shift) - kGradientZero) + fy * (channel(t01, shift) - kGradientZero);
+    float b = (1.0f - fy) * (channel(t10, shift) - kGradientZero) + fy * (channel(t11, shift) - kGradientZero);
+    return ((1.0f - fx) * a + fx * b) / kGradientScale;
+  };
+  *out = vec3(d, blendGradient(8), blendGradient(16));
   return true;
 }
 

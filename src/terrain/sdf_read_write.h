@@ -9,7 +9,8 @@
 // Texel encoding (GPU and CPU alike), for a triple (d, gx, gy) with d > 0
 // inside the material:
 //   R = round(clamp01((d / range + 1) * 0.5) * 255)
-//   G = round(clamp01((gx + 1) * 0.5) * 255), B likewise with gy, A = 255
+//   G = round(clamp01((gx + 1) * 0.5) * 254), B likewise with gy, A = 255
+// (gradient bytes 0 .. 254, zero at 127: texel_encoding.h)
 // Texel (i, j): column i from the left, row j from the bottom, element
 // i + j * width of the CPU array.
 //

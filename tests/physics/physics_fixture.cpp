@@ -7,17 +7,11 @@
 #include "physics/geometry/geometry_helper.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
+#include "terrain/texel_encoding.h"
 
 namespace sb::physics::testing {
 
-uint32_t EncodeTexel(vec3 value, float range) {
-  auto channel = [](float v) {
-    float c = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-    return static_cast<uint8_t>(std::nearbyint(c * 255.0f));
-  };
-  return platform::Pack({channel((value.x / range + 1.0f) * 0.5f), channel((value.y + 1.0f) * 0.5f),
-                         channel((value.z + 1.0f) * 0.5f), 255});
-}
+uint32_t EncodeTexel(vec3 value, float range) { return terrain::EncodeTexel(value.x, value.y, value.z, range); }
 
 vec3 GroundBelow(float height, vec2 p) { return vec3(height - p.y, 0.0f, -1.0f); }
 

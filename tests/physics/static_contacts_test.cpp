@@ -60,16 +60,16 @@ TEST_F(StaticContactsTest, SandSampleAtTexelCentreHalfwayAndBeforeTheCopy) {
   const vec3 atCentre = terrain.store->GetSandSDFValuesAtPoint(centre);
   const platform::Rgba8 c = platform::Unpack(tex[100 + 200 * w]);
   EXPECT_FLOAT_EQ(atCentre.x, (c.r / 255.0f - 0.5f) * 2.0f * range);
-  EXPECT_FLOAT_EQ(atCentre.y, c.g * 2.0f / 255.0f - 1.0f);
-  EXPECT_FLOAT_EQ(atCentre.z, c.b * 2.0f / 255.0f - 1.0f);
+  EXPECT_FLOAT_EQ(atCentre.y, (c.g - 127.0f) / 127.0f);
+  EXPECT_FLOAT_EQ(atCentre.z, (c.b - 127.0f) / 127.0f);
 
   // Halfway between (100, 201) with R = 255 and (101, 201) with R = 0: the
   // raw bytes blend to 127.5, which decodes to exactly 0.
   const vec2 upper = terrain.TexelCentre(100, 201);
   const vec2 halfway = (upper + terrain.TexelCentre(101, 201)) * 0.5f;
   EXPECT_EQ(terrain.store->GetSandSDFValuesAtPoint(halfway).x, 0.0f);
-  // G = B = 128 decodes to 1/255, not 0.
-  EXPECT_NEAR(terrain.store->GetSandSDFValuesAtPoint(terrain.TexelCentre(101, 200)).y, 1.0f / 255.0f, 1e-6f);
+  // Gradient bytes: G = B = 128 is one step (1/127) above zero, which is 127.
+  EXPECT_NEAR(terrain.store->GetSandSDFValuesAtPoint(terrain.TexelCentre(101, 200)).y, 1.0f / 127.0f, 1e-6f);
 
   terrain.store->initialized = false;
   EXPECT_EQ(terrain.store->GetSandSDFValuesAtPoint(centre), vec3(0.0f));

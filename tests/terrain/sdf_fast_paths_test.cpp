@@ -192,7 +192,7 @@ void PlainCarve(const SDF_ReadWrite& s, uint32_t* data, vec2 a, vec2 b) {
       const float bl = (sd.z + 1.0f) * 0.5f;
       uint32_t& texel = data[static_cast<size_t>(i) + static_cast<size_t>(j) * static_cast<size_t>(width)];
       if (r * 255.0f < static_cast<float>(texel & 0xFFu)) {
-        texel = platform::Pack({EncodeChannel(r), EncodeChannel(g), EncodeChannel(bl), 255});
+        texel = platform::Pack({EncodeChannel(r), EncodeGradientChannel(g), EncodeGradientChannel(bl), 255});
       }
     }
   }

@@ -131,6 +131,26 @@ TEST_F(FieldTest, BoxIsPositiveInsideNegativeOutsideAndSaturates) {
   for (uint32_t t : s.texCopyRock->texels()) ASSERT_EQ(Unpack(t).r, 0);
 }
 
+// Below and above the flat top of a wide box the GPU stores a gradient
+// component of exactly zero (byte 127), so the sand's normal there is
+// exactly vertical: nothing resting on flat sand is pushed sideways.
+TEST_F(FieldTest, FlatSandHasAnExactlyVerticalGradient) {
+  auto root = std::make_shared<LevelNode>();
+  AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Box, Op::Plus, vec2(0, -3), vec2(8, 6));
+  Load(root);
+  SDF_ReadWrite& s = world.store();
+  for (float x : {-2.0f, -0.77f, 0.0f, 0.31f, 1.5f}) {
+    for (float y : {-0.3f, -0.11f, 0.0f, 0.05f, 0.2f}) {
+      vec3 v = s.GetSandSDFValuesAtPoint(vec2(x, y));
+      EXPECT_EQ(v.y, 0.0f) << x << ", " << y;
+      EXPECT_FLOAT_EQ(v.z, -1.0f) << x << ", " << y;
+    }
+  }
+  int i = 128, j = 256;  // the texel at the world origin, on the surface
+  EXPECT_EQ(Unpack(s.dataSand[i + j * s.texSandSizeX]).g, 127);
+  EXPECT_EQ(Unpack(s.dataSand[i + j * s.texSandSizeX]).b, 0);
+}
+
 TEST_F(FieldTest, MinusShapesRemoveSand) {
   auto root = std::make_shared<LevelNode>();
   LevelNode* sand = root->AddChild("Sand");

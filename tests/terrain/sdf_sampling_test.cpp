@@ -35,8 +35,8 @@ TEST_F(SamplingTest, TexelCentreReturnsThatTexelOnly) {
   SetSand(5, 8, {255, 0, 0, 255});
   vec3 s = store.GetSandSDFValuesAtPoint(Centre(5, 7));
   EXPECT_FLOAT_EQ(s.x, -kRange);
-  EXPECT_FLOAT_EQ(s.y, 1.0f);
-  EXPECT_FLOAT_EQ(s.z, 64.0f * 2.0f / 255.0f - 1.0f);
+  EXPECT_FLOAT_EQ(s.y, 128.0f / 127.0f);
+  EXPECT_FLOAT_EQ(s.z, (64.0f - 127.0f) / 127.0f);
 }
 
 struct DecodeCase {
@@ -55,12 +55,29 @@ TEST_P(DecodeTest, DecodesTheStoredBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoding, DecodeTest,
-                         ::testing::Values(DecodeCase{{0, 0, 255, 0}, {-kRange, -1.0f, 1.0f}},
-                                           DecodeCase{{255, 255, 0, 0}, {kRange, 1.0f, -1.0f}},
-                                           // 128 is one step above the middle: not exactly zero.
-                                           DecodeCase{{128, 128, 128, 0}, {kRange / 255.0f, 1 / 255.0f, 1 / 255.0f}},
-                                           DecodeCase{{127, 127, 127, 0},
-                                                      {-kRange / 255.0f, -1 / 255.0f, -1 / 255.0f}}));
+                         ::testing::Values(DecodeCase{{0, 0, 254, 0}, {-kRange, -1.0f, 1.0f}},
+                                           DecodeCase{{255, 254, 0, 0}, {kRange, 1.0f, -1.0f}},
+                                           // A distance of 128 is one step above the middle; a
+                                           // gradient byte of 127 is exactly zero, 128 one step.
+                                           DecodeCase{{128, 128, 128, 0}, {kRange / 255.0f, 1 / 127.0f, 1 / 127.0f}},
+                                           DecodeCase{{127, 127, 127, 0}, {-kRange / 255.0f, 0.0f, 0.0f}},
+                                           // 255 is never stored as a gradient byte.
+                                           DecodeCase{{0, 255, 255, 0}, {-kRange, 128 / 127.0f, 128 / 127.0f}}));
+
+// A flat field: every blend of four texels with a zero gradient component
+// gives exactly zero, wherever the point lies between them.
+TEST_F(SamplingTest, ZeroGradientComponentBlendsToExactlyZero) {
+  for (int i = 1; i <= 4; ++i) {
+    for (int j = 1; j <= 4; ++j) SetSand(i, j, {static_cast<uint8_t>(100 + 10 * j), 127, 0, 255});
+  }
+  for (float fx : {0.0f, 0.1f, 0.37f, 0.5f, 0.83f}) {
+    for (float fy : {0.0f, 0.21f, 0.5f, 0.66f, 0.99f}) {
+      vec3 s = store.GetSandSDFValuesAtPoint(Centre(2, 2) + vec2(fx, fy) * 0.5f);
+      EXPECT_EQ(s.y, 0.0f) << fx << ", " << fy;
+      EXPECT_FLOAT_EQ(s.z, -1.0f) << fx << ", " << fy;
+    }
+  }
+}
 
 TEST_F(SamplingTest, HalfwayBetweenFreeAndFullIsExactlyTheSurface) {
   SetSand(4, 10, {0, 0, 0, 255});
@@ -70,8 +87,8 @@ TEST_F(SamplingTest, HalfwayBetweenFreeAndFullIsExactlyTheSurface) {
   vec2 p = (Centre(4, 10) + Centre(5, 10)) * 0.5f;
   vec3 s = store.GetSandSDFValuesAtPoint(p);
   EXPECT_EQ(s.x, 0.0f);  // the bytes are blended (127.5) before decoding
-  EXPECT_FLOAT_EQ(s.y, 127.0f * 2.0f / 255.0f - 1.0f);
-  EXPECT_FLOAT_EQ(s.z, 0.0f);
+  EXPECT_FLOAT_EQ(s.y, 0.0f);
+  EXPECT_FLOAT_EQ(s.z, 0.5f / 127.0f);
 }
 
 TEST_F(SamplingTest, BlendsAlongYThenX) {
@@ -91,7 +108,7 @@ TEST_F(SamplingTest, BlendsAlongYThenX) {
 TEST_F(SamplingTest, RockReadsItsOwnCopy) {
   vec3 s = store.GetRockSDFValuesAtPoint(Centre(8, 8));
   EXPECT_FLOAT_EQ(s.x, (200.0f / 255.0f - 0.5f) * 2.0f * kRange);
-  EXPECT_FLOAT_EQ(s.y, 40.0f * 2.0f / 255.0f - 1.0f);
+  EXPECT_FLOAT_EQ(s.y, (40.0f - 127.0f) / 127.0f);
 }
 
 TEST_F(SamplingTest, NothingBeforeTheCopy) {
@@ -118,13 +135,33 @@ TEST(TexelEncodingTest, RoundsHalvesToEvenAndSaturates) {
   EXPECT_EQ(platform::Unpack(EncodeTexel(0.0f, 0.0f, 0.0f, kRange)).r, 128);
   EXPECT_EQ(platform::Unpack(EncodeTexel(5.0f, 2.0f, -2.0f, kRange)).r, 255);
   EXPECT_EQ(platform::Unpack(EncodeTexel(-5.0f, 2.0f, -2.0f, kRange)).r, 0);
-  EXPECT_EQ(platform::Unpack(EncodeTexel(-5.0f, 2.0f, -2.0f, kRange)).g, 255);
+  // Gradient components saturate at 254 and 0; zero is stored as 127 and
+  // a component and its opposite store bytes mirrored about it.
+  EXPECT_EQ(platform::Unpack(EncodeTexel(-5.0f, 2.0f, -2.0f, kRange)).g, 254);
   EXPECT_EQ(platform::Unpack(EncodeTexel(-5.0f, 2.0f, -2.0f, kRange)).b, 0);
+  EXPECT_EQ(platform::Unpack(EncodeTexel(0.0f, 0.0f, 0.0f, kRange)).g, 127);
+  EXPECT_EQ(platform::Unpack(EncodeTexel(0.0f, 0.0f, -1.0f, kRange)).b, 0);
+  EXPECT_EQ(platform::Unpack(EncodeTexel(0.0f, 0.0f, 1.0f, kRange)).b, 254);
+  for (float g : {0.1f, 0.3f, 0.5f, 0.77f, 0.9f}) {
+    const Rgba8 plus = platform::Unpack(EncodeTexel(0.0f, g, -g, kRange));
+    const Rgba8 minus = platform::Unpack(EncodeTexel(0.0f, -g, g, kRange));
+    EXPECT_EQ(plus.g + minus.g, 254) << g;
+    EXPECT_EQ(plus.b + minus.b, 254) << g;
+  }
+  // Every gradient byte decodes back to its own byte.
+  for (int b = 0; b <= 254; ++b) {
+    const float g = DecodeGradient(static_cast<float>(b));
+    EXPECT_EQ(EncodeGradientChannel((g + 1.0f) * 0.5f), b) << b;
+  }
+  EXPECT_EQ(DecodeGradient(127.0f), 0.0f);
   EXPECT_EQ(platform::Unpack(EncodeTexel(0.0f, 0.0f, 0.0f, kRange)).a, 255);
   // 2.5 -> 2 and 3.5 -> 4 (ties to even): (x + 1) * 0.5 * 255 = 2.5.
   EXPECT_EQ(EncodeChannel(2.5f / 255.0f), 2);
   EXPECT_EQ(EncodeChannel(3.5f / 255.0f), 4);
   EXPECT_EQ(EncodeChannel(std::nanf("")), 128);
+  EXPECT_EQ(EncodeGradientChannel(2.5f / 254.0f), 2);
+  EXPECT_EQ(EncodeGradientChannel(3.5f / 254.0f), 4);
+  EXPECT_EQ(EncodeGradientChannel(std::nanf("")), 127);
 }
 
 // The copy is taken in the second frame after the reset's frame: a probe that
