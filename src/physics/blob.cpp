@@ -86,7 +86,7 @@ void Blob::Simulate_Part1() {
 
 void Blob::GenerateCollisionConstraints() {
   GetStaticCollisions();
-  GetCollisionsBlobWithBlobs(index);
+  GetCollisionsBlobWithBlobs(index, BlobOverlap::kShared);
   GetCollisionsBlobWithRigids(index);
 }
 

@@ -5,7 +5,8 @@
 // One fixed step, called by the world in three passes:
 //   Simulate_Part1               velocity += gravity*dt, damping, newPos =
 //                                lastPos + velocity*dt, contact lists emptied
-//   GenerateCollisionConstraints static contacts, other blobs, rigid bodies
+//   GenerateCollisionConstraints static contacts, other blobs (shared with
+//                                them: body_contacts.cpp), rigid bodies
 //   Simulate_Part2               ConstraintsProjection, velocities, commit
 // ConstraintsProjection runs nbSolverIter iterations of, in this order:
 // contacts (push each violating particle onto its half-plane), edge lengths

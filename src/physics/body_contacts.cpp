@@ -8,7 +8,24 @@
 // centres discards far bodies first (touching circles are examined), then
 // the bounds of the outline discard particles that cannot be inside it
 // without changing any answer of the inside test (polygon_bounds.h).
-//   BlobWithBlobs    against other blobs, type 1, pairing after each contact
+//   BlobWithBlobs    against other blobs, type 1, pairing after each contact.
+//                    Shared, as the blob's own step asks, against a
+//                    simulated blob (a frozen one does not move, and is
+//                    pushed against in full):
+//                    - the contact point is moved half the particle's depth
+//                      toward it, because the other blob pushes itself out
+//                      of this one's ring in the same step: both pushing
+//                      fully would open a gap as wide as the overlap;
+//                    - a particle inside the other ring at the start of the
+//                      step but predicted outside it keeps a contact at the
+//                      nearest point of the ring (no pairing: it touched
+//                      already). The particles of a blob that carries
+//                      another are predicted to fall away from it, and
+//                      without the contact the blob's pressure would push
+//                      them back in unopposed.
+//                    Without either, a blob resting on another sank in and
+//                    sprang out every other step: a shimmer of several
+//                    pixels.
 //   BlobWithRigids   against rigids,      type 2
 //   RigidWithRigids  against other rigids, type 2
 //   RigidWithBlobs   against blobs,       type 1
@@ -48,12 +65,12 @@ const PolygonBounds OutlineBounds(const std::vector<Rigid*>& others, int32_t k) 
 
 template <class Body, class CentreOf>
 void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vector<Body*>& others, int32_t skip,
-                                       int32_t type, bool pairing, int32_t index, CentreOf centreOf) {
+                                       int32_t type, bool pairing, bool share, int32_t index, CentreOf centreOf) {
   const int32_t nbOthers = static_cast<int32_t>(others.size());
   // The box of the predicted positions, to pass over whole outlines at once
   // (found only when a bounding circle is met).
-  bool haveBox = false;
-  vec2 boxLo(0.0f), boxHi(0.0f);
+  bool haveBox = false, haveLastBox = false;
+  vec2 boxLo(0.0f), boxHi(0.0f), lastLo(0.0f), lastHi(0.0f);
   for (int32_t k = 0; k < nbOthers; ++k) {
     if (k == skip) continue;
     const Body* other = others[static_cast<size_t>(k)];
@@ -72,10 +89,32 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
       PointBox(std::span<const vec2>(newPos.data(), static_cast<size_t>(nbPoints)), boxLo, boxHi);
       haveBox = true;
     }
-    if (bounds.CertainlyApart(boxLo, boxHi)) continue;
+    const bool shared = share && other->simulated;
+    if (bounds.CertainlyApart(boxLo, boxHi)) {
+      // Shared contacts are also kept for particles that were inside: then
+      // the box of the last positions must be apart too.
+      if (!shared) continue;
+      if (!haveLastBox) {
+        PointBox(std::span<const vec2>(lastPos.data(), static_cast<size_t>(nbPoints)), lastLo, lastHi);
+        haveLastBox = true;
+      }
+      if (bounds.CertainlyApart(lastLo, lastHi)) continue;
+    }
     for (int32_t i = 0; i < nbPoints; ++i) {
       const vec2 next = newPos[static_cast<size_t>(i)];
-      if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) continue;
+      if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) {
+        // Shared: a particle that was inside the other ring and is predicted
+        // just outside it (a blob pressing up from below is predicted to
+        // fall away) keeps a contact at the nearest point of the ring, which
+        // it satisfies as it is. Without it the ring's pressure would push
+        // it back in unopposed, and the next step would push it out again.
+        if (!shared) continue;
+        const vec2 last = lastPos[static_cast<size_t>(i)];
+        if (bounds.CertainlyOutside(last) || !GeometryHelper::PointInPolygon(last, poly)) continue;
+        const CollisionConstraint kept = GetStaticCollisionConstraintOnPolygon(i, next, poly);
+        AddContact(CollisionConstraint(kept.particleIndex, kept.contactPoint, kept.contactNormal, type));
+        continue;
+      }
       const vec2 last = lastPos[static_cast<size_t>(i)];
       const bool inLast = !bounds.CertainlyOutside(last) && GeometryHelper::PointInPolygon(last, poly);
       CollisionConstraint cc;
@@ -85,7 +124,14 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
         cc = GetContinuousCollisionConstraintOnPolygon(i, last, next, poly);
         if (cc.particleIndex < 0) continue;
       }
-      AddContact(CollisionConstraint(cc.particleIndex, cc.contactPoint, cc.contactNormal, type));
+      vec2 point = cc.contactPoint;
+      if (shared) {
+        // Half the overlap: the other body pushes itself out by the other
+        // half in the same step.
+        const float depth = Dot(next - point, cc.contactNormal);
+        if (depth < 0.0f) point = point + (kSharedPush * depth) * cc.contactNormal;
+      }
+      AddContact(CollisionConstraint(cc.particleIndex, point, cc.contactNormal, type));
       if (pairing) CheckStateChange(k, index);
     }
   }
@@ -109,31 +155,31 @@ const Body* At(const std::vector<Body*>& list, int32_t index) {
 
 }  // namespace
 
-void PhysicalObject::GetCollisionsBlobWithBlobs(int32_t index) {
+void PhysicalObject::GetCollisionsBlobWithBlobs(int32_t index, BlobOverlap overlap) {
   const Blob* self = At(PhysicsManager::blobs, index);
   if (self == nullptr) return;
-  CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::blobs, index, kContactBlob, true, index,
-                    BlobCentre{});
+  CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::blobs, index, kContactBlob, true,
+                    overlap == BlobOverlap::kShared, index, BlobCentre{});
 }
 
 void PhysicalObject::GetCollisionsBlobWithRigids(int32_t index) {
   const Blob* self = At(PhysicsManager::blobs, index);
   if (self == nullptr) return;
-  CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::rigids, -1, kContactRigid, false, index,
-                    RigidCentre{});
+  CollideWithBodies(self->centerMass, self->boundingRadius, PhysicsManager::rigids, -1, kContactRigid, false, false,
+                    index, RigidCentre{});
 }
 
 void PhysicalObject::GetCollisionsRigidWithRigids(int32_t index) {
   const Rigid* self = At(PhysicsManager::rigids, index);
   if (self == nullptr) return;
-  CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::rigids, index, kContactRigid, false, index,
-                    RigidCentre{});
+  CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::rigids, index, kContactRigid, false, false,
+                    index, RigidCentre{});
 }
 
 void PhysicalObject::GetCollisionsRigidWithBlobs(int32_t index) {
   const Rigid* self = At(PhysicsManager::rigids, index);
   if (self == nullptr) return;
-  CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::blobs, -1, kContactBlob, false, index,
+  CollideWithBodies(self->newPosCM, self->boundingRadius, PhysicsManager::blobs, -1, kContactBlob, false, false, index,
                     BlobCentre{});
 }
 

@@ -127,9 +127,18 @@ class PhysicalObject : public platform::Component {
   /// At most one rock contact of particle `index`.
   void GetRockCollision(int32_t index);
 
+  /// How a blob's contacts against another blob's ring are made.
+  enum class BlobOverlap {
+    kFull,    ///< at the ring: the particle is pushed out of it entirely
+    kShared,  ///< against a simulated blob: halfway into the overlap (each
+              ///< blob of the pair pushes itself out by half, together
+              ///< once), and kept for a particle that was inside at the
+              ///< start of the step and is predicted outside
+  };
   /// Contacts of blob `index`'s particles against the other blobs' rings
-  /// (type 1); runs the pairing rule after each contact.
-  void GetCollisionsBlobWithBlobs(int32_t index);
+  /// (type 1); runs the pairing rule after each contact. The blob's own step
+  /// asks for kShared.
+  void GetCollisionsBlobWithBlobs(int32_t index, BlobOverlap overlap = BlobOverlap::kFull);
   /// Contacts of blob `index`'s particles against every rigid outline (type 2).
   void GetCollisionsBlobWithRigids(int32_t index);
   /// Contacts of rigid `index`'s particles against the other rigids (type 2).
@@ -153,9 +162,13 @@ class PhysicalObject : public platform::Component {
   }
   /// Contacts of this body's particles against the outlines (`lastPos`) of
   /// the bodies in `others` whose bounding circles meet (centre, radius).
+  /// With `share`, a contact against a simulated body is placed kSharedPush
+  /// of the particle's depth short of the outline.
   template <class Body, class CentreOf>
   void CollideWithBodies(vec2 centre, float radius, const std::vector<Body*>& others, int32_t skip, int32_t type,
-                         bool pairing, int32_t index, CentreOf centreOf);
+                         bool pairing, bool share, int32_t index, CentreOf centreOf);
+  /// The part of a shared overlap that each of the two blobs removes.
+  static constexpr float kSharedPush = 0.5f;
 };
 
 }  // namespace sb::physics

@@ -245,6 +245,53 @@ TEST_F(BroadPhaseTest, PathFormsAgainstAnotherRing) {
   a.newPos = savedNew;
 }
 
+// The blob's own step shares an overlap with a simulated blob: each of the
+// two pushes itself out by half (together once, not twice), and a particle
+// that was inside the other ring keeps its contact while it is predicted
+// just outside. Against a blob that does not move, the full overlap.
+TEST_F(BroadPhaseTest, SharedContactsMeetHalfwayAndKeepTouchingParticles) {
+  Blob& a = w.blob(0);
+  Blob& b = w.blob(1);
+  struct Case {
+    const char* name;
+    vec2 last, next;
+    bool otherSimulated;
+    bool contact;
+    float pushedTo;  // x the particle is pushed to (b's left side is near x = 0.4)
+  };
+  const float side = b.lastPos[6].x;
+  const Case cases[] = {
+      {"inside at both ends: half the depth", {0.5f, 0.0f}, {0.5f, 0.0f}, true, true, 0.5f * (0.5f + side)},
+      {"entering: half the depth", {0.2f, 0.0f}, {0.6f, 0.0f}, true, true, 0.5f * (0.6f + side)},
+      {"leaving: kept at the ring", {0.5f, 0.0f}, {0.3f, 0.0f}, true, true, side},
+      {"outside at both ends: none", {0.2f, 0.0f}, {0.3f, 0.0f}, true, false, 0.0f},
+      {"frozen other, inside: the full depth", {0.5f, 0.0f}, {0.5f, 0.0f}, false, true, side},
+      {"frozen other, leaving: none", {0.5f, 0.0f}, {0.3f, 0.0f}, false, false, 0.0f},
+  };
+  const std::vector<vec2> savedLast = a.lastPos, savedNew = a.newPos;
+  for (const auto& c : cases) {
+    for (size_t i = 0; i < a.lastPos.size(); ++i) a.lastPos[i] = a.newPos[i] = vec2(-5.0f, 5.0f);
+    a.lastPos[0] = c.last;
+    a.newPos[0] = c.next;
+    a.centerMass = vec2(0.0f);
+    a.boundingRadius = 1.0f;
+    b.simulated = c.otherSimulated;
+    a.ClearCollisionConstraints();
+    a.GetCollisionsBlobWithBlobs(0, PhysicalObject::BlobOverlap::kShared);
+    ASSERT_EQ(a.collisionConstraints.size(), c.contact ? 1u : 0u) << c.name;
+    if (!c.contact) continue;
+    const CollisionConstraint& cc = a.collisionConstraints[0];
+    EXPECT_EQ(cc.type, kContactBlob) << c.name;
+    // The half-plane's line crosses the x axis where the particle ends up.
+    const vec2 n = cc.contactNormal;
+    const float lineX = cc.contactPoint.x + cc.contactPoint.y * n.y / n.x;
+    EXPECT_NEAR(lineX, c.pushedTo, 0.01f) << c.name;
+  }
+  b.simulated = true;
+  a.lastPos = savedLast;
+  a.newPos = savedNew;
+}
+
 TEST_F(BroadPhaseTest, ABodyWithoutParticlesAppendsNothing) {
   Blob& a = w.blob(0);
   const int32_t n = a.nbPoints;

@@ -107,18 +107,23 @@ struct Scenario {
   const char* name;
   std::function<void(World&)> build;
   int frames;
-  // Largest particle move per frame once settled. A pixel's worth (the game
-  // shows 8 units over 1080 pixels) for a body resting on the world; blobs
-  // that carry other blobs shimmer more, because each blob pushes itself
-  // fully out of the other's ring of the step before, so a loaded contact
-  // alternates between overlap and gap from one step to the next.
+  // Largest particle move per frame once settled: a pixel's worth (the game
+  // shows 8 units over 1080 pixels), blobs carrying blobs included.
   float shimmer = 1.0f / 135.0f;
 };
 
 vec3 Ground(vec2 p) { return testing::GroundBelow(0.0f, p); }
 
 // Blobs stack where the player digs a pit for them: a free-standing column of
-// round blobs is an inverted pendulum and rolls apart within seconds.
+// round blobs is an inverted pendulum and rolls apart within seconds. A
+// blob's ring has no stiffness against rolling (its pressure and edge
+// lengths hold its shape whichever particles lie at the bottom), and two
+// blobs pressed together mesh like gears (each one's particles sit between
+// the other's), so the upper blob rolls off one way while the lower one rolls
+// the other way; friction does not slow it, as the touching particles move
+// together. Measured: with no shimmer and no sideways push from the sand, a
+// column placed exactly upright still leans a few hundredths of a unit within
+// the first second (from rounding) and falls within three.
 void DigPit(World& w) {
   w.terrain.FillSand(Ground);
   w.terrain.CarveSand({0.0f, 0.0f}, {0.0f, -3.0f}, 0.65f);
@@ -140,7 +145,13 @@ TEST(Stability, ScenariosSettleWithoutPenetrationOrNaN) {
          DigPit(w);
          for (float y : {-2.9f, -1.8f, -0.7f}) w.AddBlob(ElementColor::Grey, {0.0f, y});
        },
-       300, 0.035f},
+       300},
+      {"free-standing stack of three (topples, then rests)",
+       [](World& w) {
+         w.terrain.FillSand(Ground);
+         for (float y : {0.5f, 1.5f, 2.5f}) w.AddBlob(ElementColor::Grey, {0.0f, y});
+       },
+       600},
       {"box on sand",
        [](World& w) {
          w.terrain.FillSand(Ground);
@@ -231,6 +242,47 @@ TEST(Stability, BlobRestsOnFlatSandWithinTwoSeconds) {
   // Visibly soft: squashed by its weight, yet well above the ground.
   EXPECT_LT(b.centerMass.y, 0.48f);
   EXPECT_GT(b.centerMass.y, 0.3f);
+}
+
+// Flat sand stores a gradient of exactly (0, -1): a blob and a box resting
+// on it feel no sideways push and stay where they settled.
+TEST(Stability, BodiesRestingOnFlatSandDoNotCreep) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> add;
+  };
+  const Case cases[] = {
+      {"blob",
+       [](World& w) {
+         w.AddBlob(ElementColor::Blue, {0.7f, 0.5f});
+       }},
+      {"box",
+       [](World& w) {
+         w.AddRigid(BuildingBlock::Geometry::Box, {-0.9f, 0.3f}, {1.0f, 0.5f});
+       }},
+      {"square box",
+       [](World& w) {
+         w.AddRigid(BuildingBlock::Geometry::Box, {-0.3f, 0.45f}, {0.8f, 0.8f});
+       }},
+      {"tall box",
+       [](World& w) {
+         w.AddRigid(BuildingBlock::Geometry::Box, {1.2f, 0.65f}, {0.4f, 1.2f});
+       }},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine engine;
+    World w(engine);
+    w.terrain.FillSand(Ground);
+    c.add(w);
+    w.Reset();
+    auto centre = [&w]() { return PhysicsManager::blobs.empty() ? w.rigid(0).lastPosCM : w.blob(0).centerMass; };
+    w.Frames(kSettleFrames);
+    const vec2 settled = centre();
+    w.Frames(300);
+    const float speed = std::fabs(centre().x - settled.x) / 5.0f;
+    std::printf("[ measures ] %s on flat sand: sideways drift %.6f units/s\n", c.name, speed);
+    EXPECT_LT(speed, 0.001f) << c.name;
+  }
 }
 
 TEST(Stability, StackOfThreeInAPitStaysStacked) {
