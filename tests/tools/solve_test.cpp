@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"a hint stroke that cannot be finished", "reach_stroke_stuck.json", "Level_0_R", 1, false, false, 0},
         SolveCase{"a Descent level dug by its solution", "descent_dug.json", "Level_AAS_D", 5, true, false},
         SolveCase{"a Descent level without a solution", "descent_shaft.json", "Level_AAS_D", 5, false, false},
+        SolveCase{"a Descent dig deeper than the screen, in stages", "descent_deep.json", "Level_AAS_D", 5, true, false},
+        SolveCase{"a Descent dig past the side of the screen", "descent_off_side.json", "Level_AAS_D", 5, false, false},
         SolveCase{"a missing level file", nullptr, "Level_AAO_R", 2, false, false},
         SolveCase{"level 24 plays catalogue entry 3 again", "reach_walled_off.json", "Level_AAF_F", 24, false, false}),
     [](const ::testing::TestParamInfo<SolveCase>& info) {
