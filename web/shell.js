@@ -1,5 +1,6 @@
 // The page shell: the module object that the game's scripts (content.js,
-// sandblobs.js) fill in, the loading progress shown until the first frame,
+// sandblobs.js) fill in, the graphics context made early, the loading
+// progress shown until the first frame,
 // the error display, the refusal of the browser's own gestures, and the
 // service worker that keeps the game playable offline.
 (function () {
@@ -59,6 +60,28 @@
     onAbort: function (what) { showError(String(what || "the game stopped")); },
   };
   progress(0.05, "Loading…");
+
+  // The graphics context is made while the game's files download and its
+  // program compiles (their requests are out once the page's scripts have
+  // run): making one takes the browser a while (on a software GPU a large
+  // part of the start-up), and the game's own request (web_host.cpp, the
+  // same attributes) then gets this one.
+  document.addEventListener("DOMContentLoaded", function () {
+    try {
+      window.Module.canvas.getContext("webgl2", {
+        alpha: false,
+        depth: false,
+        stencil: false,
+        antialias: false,
+        premultipliedAlpha: true,
+        preserveDrawingBuffer: false,
+        powerPreference: "high-performance",
+        failIfMajorPerformanceCaveat: false,
+      });
+    } catch (e) {
+      // The game reports a missing WebGL2 itself.
+    }
+  });
 
   // No page scrolling, pull-to-refresh, pinch or double-tap zoom around the
   // canvas either (the canvas itself refuses them in the game runtime).

@@ -1,14 +1,20 @@
 // The web game's entry point: the play scene on the page's canvas through the
 // web backend, with the same controls and state object as the headless
-// runner, and the current level's hint strokes for the browser tests.
+// runner, and the current level's hint strokes for the browser tests. The
+// page address option ?level=N stores level N in the save file before the
+// scene is built, as the desktop game's --level does (the other saved values
+// are kept).
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/play_scene.h"
 #include "game/level/level_manager.h"
+#include "game/save_file.h"
 #include "platform/backends/web/web_host.h"
 
 namespace {
@@ -35,9 +41,33 @@ nlohmann::json HintStrokes() {
   return out;
 }
 
+// Writes `level` into the save file of the data folder, keeping the other
+// saved values; a save file that cannot be read is left as it is.
+void StoreStartLevel(int level) {
+  const std::filesystem::path path =
+      std::filesystem::path(sb::platform::kWebDataDirectory) / std::string(sb::game::kSaveFileName);
+  sb::game::PlayerData data = sb::game::PlayerData::FirstStart();
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    std::string error;
+    auto loaded = sb::game::LoadSaveFile(path, &error);
+    if (!loaded) {
+      std::fprintf(stderr, "?level=%d: the save file is kept as it is: %s\n", level, error.c_str());
+      return;
+    }
+    data = *loaded;
+  }
+  data.level = level;
+  std::string error;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (!sb::game::WriteSaveFile(path, data, &error)) std::fprintf(stderr, "?level=%d: %s\n", level, error.c_str());
+}
+
 }  // namespace
 
 int main() {
+  if (int level = sb::platform::WebPageOption("level", 0); level >= 1) StoreStartLevel(level);
+
   // Lives as long as the page: the browser drives the frames after main.
   static std::optional<sb::app::PlayScene> scene;
 

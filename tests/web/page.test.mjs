@@ -3,7 +3,7 @@
 // a centred portrait frame in a landscape window, and refuses the browser's
 // own gestures on the canvas.
 import assert from "node:assert/strict";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -97,7 +97,7 @@ describe("the page", { timeout: 120000 }, () => {
     await context.close();
   });
 
-  test("the content folder is packed into the page's file system at /content", async () => {
+  test("the content folder, less the fonts the game never loads, is packed into the page's file system at /content", async () => {
     const context = await browser.newContext(phone(1));
     const page = await context.newPage();
     await openGame(page, server.url);
@@ -106,8 +106,16 @@ describe("the page", { timeout: 120000 }, () => {
       readdirSync(dir, { withFileTypes: true }).flatMap((d) =>
         d.isDirectory() ? walk(join(dir, d.name), `${prefix}${d.name}/`) : [`${prefix}${d.name}`],
       );
-    const expected = walk(join(repoRoot, "content")).sort();
+    // Every file of content/, less the fonts the game never loads (no source
+    // file names them; scripts/web-build leaves those out).
+    const sources = walk(join(repoRoot, "src"))
+      .filter((f) => /\.(cpp|h)$/.test(f))
+      .map((f) => readFileSync(join(repoRoot, "src", f), "utf8"))
+      .join("\n");
+    const all = walk(join(repoRoot, "content")).sort();
+    const expected = all.filter((f) => !/^fonts\/[^/]+\.ttf$/.test(f) || sources.includes(`"${f.slice(6)}"`));
     assert.ok(expected.length > 0);
+    assert.ok(expected.some((f) => f.endsWith(".ttf")), "no font is packed");
     assert.deepEqual(packed, expected, "the packed files differ from content/ (changed since scripts/web-build?)");
     await context.close();
   });

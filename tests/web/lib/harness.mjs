@@ -45,11 +45,14 @@ function requireBuild() {
   }
 }
 
-/// Starts scripts/web-serve on a free port (or `port`); resolves to
-/// {url, port, stop()} once it listens.
-export async function startServer({ port = 0 } = {}) {
-  requireBuild();
-  const child = spawn(process.execPath, [join(repoRoot, "scripts", "web-serve"), "--port", String(port)], {
+/// Starts scripts/web-serve on a free port (or `port`) for build/web (or
+/// `root`, another folder under build/); resolves to {url, port, stop()}
+/// once it listens.
+export async function startServer({ port = 0, root = null } = {}) {
+  if (root === null) requireBuild();
+  const args = [join(repoRoot, "scripts", "web-serve"), "--port", String(port)];
+  if (root !== null) args.push("--root", root);
+  const child = spawn(process.execPath, args, {
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
@@ -59,7 +62,7 @@ export async function startServer({ port = 0 } = {}) {
     const timer = setTimeout(() => reject(new Error(`web-serve did not start: ${stderr}`)), 10000);
     child.stdout.on("data", (d) => {
       out += d;
-      const m = /serving build\/web at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+      const m = /serving \S+ at (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
       if (m) {
         clearTimeout(timer);
         resolveUrl(m[1]);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/gpu/gpu.h"
 #include "platform/io/analytics.h"
@@ -34,10 +35,18 @@ EM_JS(void, sb_web_js_error, (const char* message), {
 EM_JS(void, sb_web_js_poll_data, (), {
   if (Module["sbPollData"]) Module["sbPollData"]();
 });
+EM_JS(void, sb_web_js_mark, (const char* name), {
+  if (typeof performance != "undefined" && performance.mark) performance.mark("sandblobs-" + UTF8ToString(name));
+});
 EM_JS(int, sb_web_js_option, (const char* name), {
   var o = Module["sbOptions"] || {};
   var v = o[UTF8ToString(name)];
   return v ? 1 : 0;
+});
+EM_JS(int, sb_web_js_number_option, (const char* name, int fallback), {
+  var o = Module["sbOptions"] || {};
+  var v = o[UTF8ToString(name)];
+  return typeof v == "number" && isFinite(v) ? v | 0 : fallback;
 });
 
 namespace sb::platform {
@@ -48,6 +57,8 @@ constexpr const char* kCanvas = "#canvas";
 constexpr double kFixedFrame = 1.0 / 60.0;
 // Frames whose touch list the test interface can still read.
 constexpr size_t kTouchLogFrames = 600;
+// Frames whose Engine::Frame duration the page can still read.
+constexpr size_t kFrameTimeLog = 4096;
 
 struct LoggedTouches {
   uint64_t frame;
@@ -65,7 +76,8 @@ struct Host {
   bool firstFrameDone = false;
   size_t analyticsPrinted = 0;
   std::deque<LoggedTouches> touchLog;
-  std::string reply;  // text handed to JavaScript; valid until the next call
+  std::deque<double> frameMs;  // Engine::Frame durations of recent frames
+  std::string reply;           // text handed to JavaScript; valid until the next call
 };
 
 Host* g_host = nullptr;
@@ -121,7 +133,10 @@ void PrintNewAnalytics(Host& host) {
 
 void RunOneFrame(Host& host, double deltaSeconds) {
   ApplyScreenSize(host);
+  double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
+  host.frameMs.push_back(emscripten_get_now() - start);
+  if (host.frameMs.size() > kFrameTimeLog) host.frameMs.pop_front();
   // Every finger the page fed in, also those an interface control claimed
   // (the start screen's tap area claims every finger it sees).
   const auto& touches = host.engine->input().allTouches();
@@ -187,7 +202,12 @@ const char* Reply(const std::string& text) {
 
 }  // namespace
 
+int WebPageOption(const char* name, int fallback) { return sb_web_js_number_option(name, fallback); }
+
 int RunWebGame(WebGame game) {
+  // The start-up's stages for the page's timeline (performance marks
+  // "sandblobs-main", "-context", "-scene"; the page adds "-first-frame").
+  sb_web_js_mark("main");
   auto host = std::make_unique<Host>();
   host->game = std::move(game);
   host->fixedClock = sb_web_js_option("fixedClock") != 0;
@@ -204,11 +224,22 @@ int RunWebGame(WebGame game) {
   attrs.preserveDrawingBuffer = EM_FALSE;
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   attrs.failIfMajorPerformanceCaveat = EM_FALSE;
+  // Only the extensions that OpenGL ES 3.0 code may rely on (float colour
+  // buffers, blending and filtering of float textures), not every extension
+  // the browser offers: enabling all of them costs a large part of the
+  // start-up on some browsers, and the game calls none of the others.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   host->context = emscripten_webgl_create_context(kCanvas, &attrs);
   if (host->context <= 0 || emscripten_webgl_make_context_current(host->context) != EMSCRIPTEN_RESULT_SUCCESS) {
     sb_web_js_error("this browser offers no WebGL2, which the game needs");
     return 1;
   }
+  for (const char* extension :
+       {"EXT_color_buffer_float", "EXT_color_buffer_half_float", "EXT_float_blend", "OES_texture_float_linear"}) {
+    emscripten_webgl_enable_extension(host->context, extension);
+  }
+
+  sb_web_js_mark("context");
 
   std::error_code ec;
   fs::create_directories(kWebDataDirectory, ec);
@@ -227,6 +258,7 @@ int RunWebGame(WebGame game) {
     sb_web_js_error(("the game could not start: " + error).c_str());
     return 1;
   }
+  sb_web_js_mark("scene");
   // The scene may have written the save file while it was built.
   sb_web_js_poll_data();
 
@@ -318,6 +350,15 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_info() {
                          {"paused", g_host->paused},
                          {"dataDirectory", sb::platform::kWebDataDirectory}};
   return sb::platform::Reply(info.dump());
+}
+
+/// The Engine::Frame durations (ms) of the frames since the last call, up to
+/// the last 4096, as a JSON array; the list starts afresh.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_frame_times() {
+  if (g_host == nullptr) return "[]";
+  nlohmann::json out = std::vector<double>(g_host->frameMs.begin(), g_host->frameMs.end());
+  g_host->frameMs.clear();
+  return sb::platform::Reply(out.dump());
 }
 
 /// Presses a named control of the game; 0 when there is no such control.

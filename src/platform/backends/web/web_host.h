@@ -51,6 +51,10 @@ inline constexpr const char* kWebDataDirectory = "/data";
 /// The packed content folder inside the page's file system.
 inline constexpr const char* kWebContentDirectory = "/content";
 
+/// A whole-number option of the page address (?name=N), or `fallback` when
+/// the address has none (web_runtime.js reads the address).
+int WebPageOption(const char* name, int fallback);
+
 /// Starts the game on the page's canvas (#canvas) and returns at once; the
 /// browser then drives the frames. Returns 1 (after showing the message on
 /// the page) when WebGL2 is missing or the scene cannot be built.

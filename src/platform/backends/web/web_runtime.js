@@ -4,7 +4,8 @@
 // In order:
 //   1. options from the page address: ?clock=fixed gives every frame exactly
 //      1/60 s (as headless runs do), ?paused=1 starts with the frame loop
-//      stopped (frames then run through sandblobs.step);
+//      stopped (frames then run through sandblobs.step), ?level=N stores
+//      level N in the save file before the game starts;
 //   2. before main(): the data folder /data is mounted on IndexedDB (IDBFS)
 //      and filled from it; main() waits for this, so the game's progress
 //      store reads the save file that an earlier visit wrote;
@@ -30,6 +31,9 @@ Module["sbOptions"] = Module["sbOptions"] || (function () {
     var query = new URLSearchParams(location.search);
     options.fixedClock = query.get("clock") === "fixed";
     options.paused = query.get("paused") === "1";
+    var level = query.get("level");
+    if (level !== null && /^[1-9][0-9]{0,5}$/.test(level)) options.level = Number(level);
+    else if (level !== null) console.warn("sandblobs: ?level= needs a level number of 1 or more, not '" + level + "'");
   }
   return options;
 })();
@@ -218,6 +222,9 @@ if (typeof window !== "undefined") {
   sbFirstFrame.promise = new Promise(function (resolve) { sbFirstFrame.resolve = resolve; });
   var pageOnFirstFrame = Module["sbOnFirstFrame"];
   Module["sbOnFirstFrame"] = function () {
+    // Milliseconds from the start of the navigation to the first drawn frame.
+    window.sandblobs.firstFrameMs = performance.now();
+    if (performance.mark) performance.mark("sandblobs-first-frame");
     window.sandblobs.started = true;
     if (pageOnFirstFrame) pageOnFirstFrame();
     sbFirstFrame.resolve();
@@ -236,6 +243,8 @@ if (typeof window !== "undefined") {
     hosted: false,
     /// The first frame has been drawn.
     started: false,
+    /// Milliseconds from the start of the navigation to the first drawn frame.
+    firstFrameMs: null,
     error: null,
     /// The state object of `sandblobs-cli run --state`.
     state: function () { return sbJson(ccall("sb_web_state", "string", [], [])); },
@@ -303,6 +312,8 @@ if (typeof window !== "undefined") {
     setClock: function (mode) { ccall("sb_web_set_clock", null, ["number"], [mode === "fixed" ? 1 : 0]); },
     pause: function () { ccall("sb_web_set_paused", null, ["number"], [1]); },
     resume: function () { ccall("sb_web_set_paused", null, ["number"], [0]); },
+    /// Engine::Frame durations (ms) of the frames since the last call.
+    frameTimes: function () { return sbJson(ccall("sb_web_frame_times", "string", [], [])); },
     /// Runs n frames of 1/60 s now.
     step: function (n) { ccall("sb_web_step", null, ["number"], [n || 1]); },
   };
