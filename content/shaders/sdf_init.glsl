@@ -1,8 +1,9 @@
 // Terrain init pass: draws a sand or rock field from its shape lists.
 //
 // Every texel receives the encoded triple (d, gx, gy) of the material at its
-// world centre: d positive inside the material, negative in free space, the
-// gradient pointing into the material; distances saturate at +-_range.
+// world centre (sdf_texel.glsl): d positive inside the material, negative in
+// free space, the gradient pointing into the material; distances saturate at
+// +-_range.
 //   material = (union of the Plus shapes) minus (union of the Minus shapes)
 //   d = min(max_i(-sdPlus_i), min_j(sdMinus_j))
 // where sd is a shape's own signed distance (negative inside it). The
@@ -16,6 +17,8 @@
 // pass with Minus shapes only draws holes (the iris uses that).
 
 #ifdef FRAGMENT
+#include "sdf_texel.glsl"
+
 in vec2 v_uv;
 out vec4 fragColor;
 
@@ -171,10 +174,6 @@ void TakeMin(inout vec3 acc, vec3 cand) {
   if (cand.x < acc.x) acc = cand;
 }
 
-float Encode(float v) { return roundEven(clamp(v, 0.0, 1.0) * 255.0) / 255.0; }
-// Gradient bytes 0 .. 254, so that a zero component is stored exactly (127).
-float EncodeGradient(float v) { return roundEven(clamp(v, 0.0, 1.0) * 254.0) / 255.0; }
-
 void main() {
   vec2 p = vec2(_posScale.x + _posScale.z * (v_uv.x - 0.5), _posScale.y + _posScale.w * (v_uv.y - 0.5));
 
@@ -226,7 +225,6 @@ void main() {
   vec3 field = plus;
   TakeMin(field, minus);
   float range = max(_range, 1.0e-6);
-  fragColor = vec4(Encode((field.x / range + 1.0) * 0.5), EncodeGradient((field.y + 1.0) * 0.5),
-                   EncodeGradient((field.z + 1.0) * 0.5), 1.0);
+  fragColor = EncodeTexel(field, range);
 }
 #endif

@@ -158,22 +158,35 @@ TEST(ShaderIncludes, NamesOfTheShaderFolderOnly) {
   }
 }
 
-TEST(ShaderIncludes, AChainTooDeepIsRefused) {
+// f<i>.glsl, the name of the i-th file of a chain.
+std::string ChainFile(int i) {
+  std::string name = "f";
+  name.append(std::to_string(i)).append(".glsl");
+  return name;
+}
+
+// A chain of files in which f0.glsl includes f1.glsl, which includes
+// f2.glsl, ..., down to f<length>.glsl, which includes nothing.
+Folder Chain(int length) {
   Folder folder;
-  for (int i = 0; i < 40; ++i) {
-    folder.files["f" + std::to_string(i) + ".glsl"] = "#include \"f" + std::to_string(i + 1) + ".glsl\"\n";
+  for (int i = 0; i < length; ++i) {
+    std::string text = "#include \"";
+    text.append(ChainFile(i + 1)).append("\"\n");
+    folder.files[ChainFile(i)] = text;
   }
-  folder.files["f40.glsl"] = "float F() { return 0.0; }\n";
+  folder.files[ChainFile(length)] = "float F() { return 0.0; }\n";
+  return folder;
+}
+
+TEST(ShaderIncludes, AChainTooDeepIsRefused) {
   std::string error;
-  EXPECT_FALSE(ExpandShaderIncludes("main.glsl", "#include \"f0.glsl\"\n", folder.Reader(), &error).has_value());
+  Folder deep = Chain(40);
+  EXPECT_FALSE(ExpandShaderIncludes("main.glsl", "#include \"f0.glsl\"\n", deep.Reader(), &error).has_value());
   EXPECT_FALSE(error.empty());
-  Folder shallow;
-  for (int i = 0; i < 10; ++i) {
-    shallow.files["f" + std::to_string(i) + ".glsl"] = "#include \"f" + std::to_string(i + 1) + ".glsl\"\n";
-  }
-  shallow.files["f10.glsl"] = "float F() { return 0.0; }\n";
-  EXPECT_TRUE(ExpandShaderIncludes("main.glsl", "#include \"f0.glsl\"\n", shallow.Reader(), &error).has_value())
-      << error;
+  Folder shallow = Chain(10);
+  const auto out = ExpandShaderIncludes("main.glsl", "#include \"f0.glsl\"\n", shallow.Reader(), &error);
+  ASSERT_TRUE(out.has_value()) << error;
+  EXPECT_EQ(Count(*out, "float F()"), 1u);
 }
 
 // On the GPU: shaders read from a content folder of files.
