@@ -97,7 +97,8 @@ class JsonFields {
 /// One object of the file at its key path ("game.zoneOutline"; empty for
 /// the top level). Fields are read by key; each key read is remembered so
 /// that RejectUnknown() can refuse the others. A section that failed (it was
-/// missing or not an object) reads nothing.
+/// missing or not an object) reads nothing. It points into the parsed
+/// document, which must outlive it (not a temporary).
 class JsonSection {
  public:
   JsonSection(JsonFields& fields, const nlohmann::json* object, std::string path)
