@@ -19,7 +19,9 @@
 //                    - a particle inside the other ring at the start of the
 //                      step but predicted outside it keeps a contact at the
 //                      nearest point of the ring (no pairing: it touched
-//                      already). The particles of a blob that carries
+//                      already), if it had a blob contact in the last step
+//                      (touchedBlob: the others cannot be touching, and are
+//                      not tested). The particles of a blob that carries
 //                      another are predicted to fall away from it, and
 //                      without the contact the blob's pressure would push
 //                      them back in unopposed.
@@ -69,7 +71,7 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
   const int32_t nbOthers = static_cast<int32_t>(others.size());
   // The box of the predicted positions, to pass over whole outlines at once
   // (found only when a bounding circle is met).
-  bool haveBox = false, haveLastBox = false;
+  bool haveBox = false, haveLastBox = false, checkedTouched = false, touchedAny = false;
   vec2 boxLo(0.0f), boxHi(0.0f), lastLo(0.0f), lastHi(0.0f);
   for (int32_t k = 0; k < nbOthers; ++k) {
     if (k == skip) continue;
@@ -90,10 +92,14 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
       haveBox = true;
     }
     const bool shared = share && other->simulated;
+    if (shared && !checkedTouched) {
+      for (int32_t i = 0; i < nbPoints && !touchedAny; ++i) touchedAny = TouchedBlob(i);
+      checkedTouched = true;
+    }
     if (bounds.CertainlyApart(boxLo, boxHi)) {
       // Shared contacts are also kept for particles that were inside: then
       // the box of the last positions must be apart too.
-      if (!shared) continue;
+      if (!shared || !touchedAny) continue;
       if (!haveLastBox) {
         PointBox(std::span<const vec2>(lastPos.data(), static_cast<size_t>(nbPoints)), lastLo, lastHi);
         haveLastBox = true;
@@ -108,7 +114,7 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
         // fall away) keeps a contact at the nearest point of the ring, which
         // it satisfies as it is. Without it the ring's pressure would push
         // it back in unopposed, and the next step would push it out again.
-        if (!shared) continue;
+        if (!shared || !TouchedBlob(i)) continue;
         const vec2 last = lastPos[static_cast<size_t>(i)];
         if (bounds.CertainlyOutside(last) || !GeometryHelper::PointInPolygon(last, poly)) continue;
         const CollisionConstraint kept = GetStaticCollisionConstraintOnPolygon(i, next, poly);

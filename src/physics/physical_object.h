@@ -59,6 +59,10 @@ class PhysicalObject : public platform::Component {
   float xMaxTex = 0.0f, xMinTex = 0.0f, yMaxTex = 0.0f, yMinTex = 0.0f;
   /// The world loop advances the body only while this is true.
   bool simulated = true;
+  /// Blobs only, one per particle: the particle had a contact against
+  /// another blob's ring in the last step (set by the blob's commit). Only
+  /// those particles are looked at for a kept shared contact.
+  std::vector<uint8_t> touchedBlob;
 
   /// Creation step: finds the terrain store on the scene object
   /// "SDF_ReadWrite".
@@ -155,6 +159,10 @@ class PhysicalObject : public platform::Component {
   PhysicalObject() = default;
   PhysicalObject(const PhysicalObject&) = default;
 
+  /// Particle i had a blob contact in the last step (touchedBlob).
+  bool TouchedBlob(int32_t i) const {
+    return static_cast<size_t>(i) < touchedBlob.size() && touchedBlob[static_cast<size_t>(i)] != 0;
+  }
   /// Appends one contact to both parallel lists.
   void AddContact(const CollisionConstraint& c) {
     collisionConstraints.push_back(c);

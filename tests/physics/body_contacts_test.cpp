@@ -1,5 +1,6 @@
 // Body-versus-body contacts, the pairing rule and the thaw of frozen blobs.
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -256,17 +257,19 @@ TEST_F(BroadPhaseTest, SharedContactsMeetHalfwayAndKeepTouchingParticles) {
     const char* name;
     vec2 last, next;
     bool otherSimulated;
+    bool touchedBefore;  // the particle had a blob contact in the last step
     bool contact;
     float pushedTo;  // x the particle is pushed to (b's left side is near x = 0.4)
   };
   const float side = b.lastPos[6].x;
   const Case cases[] = {
-      {"inside at both ends: half the depth", {0.5f, 0.0f}, {0.5f, 0.0f}, true, true, 0.5f * (0.5f + side)},
-      {"entering: half the depth", {0.2f, 0.0f}, {0.6f, 0.0f}, true, true, 0.5f * (0.6f + side)},
-      {"leaving: kept at the ring", {0.5f, 0.0f}, {0.3f, 0.0f}, true, true, side},
-      {"outside at both ends: none", {0.2f, 0.0f}, {0.3f, 0.0f}, true, false, 0.0f},
-      {"frozen other, inside: the full depth", {0.5f, 0.0f}, {0.5f, 0.0f}, false, true, side},
-      {"frozen other, leaving: none", {0.5f, 0.0f}, {0.3f, 0.0f}, false, false, 0.0f},
+      {"inside at both ends: half the depth", {0.5f, 0.0f}, {0.5f, 0.0f}, true, true, true, 0.5f * (0.5f + side)},
+      {"entering: half the depth", {0.2f, 0.0f}, {0.6f, 0.0f}, true, false, true, 0.5f * (0.6f + side)},
+      {"leaving: kept at the ring", {0.5f, 0.0f}, {0.3f, 0.0f}, true, true, true, side},
+      {"leaving, untouched in the last step: none", {0.5f, 0.0f}, {0.3f, 0.0f}, true, false, false, 0.0f},
+      {"outside at both ends: none", {0.2f, 0.0f}, {0.3f, 0.0f}, true, true, false, 0.0f},
+      {"frozen other, inside: the full depth", {0.5f, 0.0f}, {0.5f, 0.0f}, false, true, true, side},
+      {"frozen other, leaving: none", {0.5f, 0.0f}, {0.3f, 0.0f}, false, true, false, 0.0f},
   };
   const std::vector<vec2> savedLast = a.lastPos, savedNew = a.newPos;
   for (const auto& c : cases) {
@@ -276,6 +279,8 @@ TEST_F(BroadPhaseTest, SharedContactsMeetHalfwayAndKeepTouchingParticles) {
     a.centerMass = vec2(0.0f);
     a.boundingRadius = 1.0f;
     b.simulated = c.otherSimulated;
+    std::fill(a.touchedBlob.begin(), a.touchedBlob.end(), uint8_t{0});
+    a.touchedBlob[0] = c.touchedBefore ? 1 : 0;
     a.ClearCollisionConstraints();
     a.GetCollisionsBlobWithBlobs(0, PhysicalObject::BlobOverlap::kShared);
     ASSERT_EQ(a.collisionConstraints.size(), c.contact ? 1u : 0u) << c.name;

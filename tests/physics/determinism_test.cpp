@@ -234,9 +234,9 @@ struct Recorded {
 
 TEST(Determinism, SettledScenesKeepTheirRecordedHash) {
   const Recorded scenes[] = {
-      {"resting scene", nullptr, 240, 0xcd9ba1c091ba1f33ull, {{true, true, true}, {false, true, false}}, false, 0},
-      {"blob pile", BlobPile, 300, 0xb3b2af2b358d8ce4ull, {{true, true, false}, {false, false, false}}, true, 1},
-      {"rigid pile", RigidPile, 300, 0xedea2a20cca6e28full, {{true, true, true}, {true, true, true}}, true, 0},
+      {"resting scene", nullptr, 240, 0x3681afb622cf5359ull, {{true, true, true}, {false, true, false}}, false, 0},
+      {"blob pile", BlobPile, 300, 0xf291fe6e85720a72ull, {{true, true, false}, {false, false, false}}, true, 1},
+      {"rigid pile", RigidPile, 300, 0x77c85563ae26345bull, {{true, true, true}, {true, true, true}}, true, 0},
   };
   for (const Recorded& s : scenes) {
     test::TestEngine engine;
