@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < nbKept; ++i) {
     for (int j = 0; j < nbKept; ++j) {
-      if (stbtt_GetCodepointKernAdvance(&full, kept[i], kept[j]) != stbtt_GetCodepointKernAdvance(&sub, kept[i], kept[j])) {
+      if (stbtt_GetCodepointKernAdvance(&full, kept[i], kept[j]) !=
+          stbtt_GetCodepointKernAdvance(&sub, kept[i], kept[j])) {
         fprintf(stderr, "font-check: the kerning of U+%04X U+%04X differs\n", kept[i], kept[j]);
         return 1;
       }

@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <GLES3/gl3.h>
 #include <nlohmann/json.hpp>
 
 #include "app/play_scene.h"
 #include "cli/start_level.h"
-#include <GLES3/gl3.h>
-
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
