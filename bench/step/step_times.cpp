@@ -5,6 +5,7 @@
 // drawn).
 //
 //   bench_step_times --level NAME|N [--repeats R] [--top K] [--json FILE]
+//                    [--raw FILE]
 //
 // The solve is played R times (default 5), each in a fresh game. A clock
 // component, added to the scene before the play scene is built, runs first
@@ -14,6 +15,14 @@
 // one fixed step, so the difference is the step's wall time (with the
 // starts of components the step created, which run in between).
 //
+// The headless GPU (Mesa's llvmpipe) rasterises on worker threads after each
+// flush; they would run the previous frame's carve and field passes on the
+// same cores while the next step is timed, and slow every step that follows
+// a carve by half as much again. On a phone that work is the GPU's, not the
+// CPU's. So the recorder asks llvmpipe to rasterise on the game's own thread
+// (LP_NUM_THREADS=0, unless the environment sets it): at the frame's flush,
+// outside the step. The report names the setting.
+//
 // The game is deterministic, so every repetition plays the same steps. A
 // step's time is its minimum over the repetitions: what the step itself
 // costs, without the moments when the operating system ran something else
@@ -22,9 +31,10 @@
 // minima, their ratio, and the slowest steps with their game time.
 //
 // Standard output: one JSON object ({"level", "name", "won", "repeats",
-// "steps", "medianUs", "maxUs", "maxOverMedian", "slowest": [{"step",
+// "rasteriserThreads" (LP_NUM_THREADS), "steps", "medianUs", "maxUs", "maxOverMedian", "slowest": [{"step",
 // "seconds", "us"}], "repetitions": [{"medianUs", "maxUs"}]}); --json also
-// writes it to FILE. Exit status 0 when every repetition won, 1 when one did
+// writes it to FILE; --raw writes every step's time in every repetition
+// (CSV: step, then one column per repetition, microseconds). Exit status 0 when every repetition won, 1 when one did
 // not, 2 for bad arguments.
 
 #include <algorithm>
@@ -83,7 +93,8 @@ double Median(std::vector<double> v) {
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr,
-               "bench_step_times: %s\nusage: bench_step_times --level NAME|N [--repeats R] [--top K] [--json FILE]\n",
+               "bench_step_times: %s\nusage: bench_step_times --level NAME|N [--repeats R] [--top K] [--json FILE] "
+               "[--raw FILE]\n",
                problem.c_str());
   return 2;
 }
@@ -115,7 +126,7 @@ bool ParsePositive(const std::string& text, int* out) {
 
 int main(int argc, char** argv) {
   using namespace sb;
-  std::string levelArg, jsonFile;
+  std::string levelArg, jsonFile, rawFile;
   int repeats = 5;
   int top = 5;
   for (int i = 1; i < argc; ++i) {
@@ -129,11 +140,15 @@ int main(int argc, char** argv) {
       if (!bench::ParsePositive(argv[++i], &top)) return bench::Usage("--top takes a whole number 1..1000");
     } else if (a == "--json" && hasValue) {
       jsonFile = argv[++i];
+    } else if (a == "--raw" && hasValue) {
+      rawFile = argv[++i];
     } else {
       return bench::Usage("unknown or incomplete argument '" + a + "'");
     }
   }
   if (levelArg.empty()) return bench::Usage("--level is required");
+  setenv("LP_NUM_THREADS", "0", 0);
+  const std::string rasteriserThreads = std::getenv("LP_NUM_THREADS");
   const int level = bench::LevelNumber(levelArg);
   if (level == 0) return bench::Usage("no catalogue level '" + levelArg + "'");
 
@@ -185,6 +200,7 @@ int main(int argc, char** argv) {
   report["name"] = line.value("name", levelArg);
   report["won"] = allWon;
   report["repeats"] = repeats;
+  report["rasteriserThreads"] = rasteriserThreads;
   report["steps"] = nbSteps;
   report["medianUs"] = median;
   report["maxUs"] = maxUs;
@@ -210,6 +226,18 @@ int main(int argc, char** argv) {
     f << text;
     if (!f) {
       std::fprintf(stderr, "bench_step_times: cannot write %s\n", jsonFile.c_str());
+      return 2;
+    }
+  }
+  if (!rawFile.empty()) {
+    std::ofstream f(rawFile);
+    for (size_t k = 0; k < nbSteps; ++k) {
+      f << k;
+      for (const auto& s : runs) f << ',' << s[k];
+      f << '\n';
+    }
+    if (!f) {
+      std::fprintf(stderr, "bench_step_times: cannot write %s\n", rawFile.c_str());
       return 2;
     }
   }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/gpu/gpu.h"
 #include "platform/render/camera.h"
@@ -168,6 +171,87 @@ TEST_F(RenderTest, ClosedLoopDrawsTheClosingEdgeAndOpenLineDoesNot) {
       EXPECT_EQ(closingInk, 0.0f);
     }
     engine->scene().Destroy(n);
+  }
+}
+
+// Objects off the screen skip their draw call; one that reaches a few pixels
+// in over an edge must still be drawn there, whether it is a sprite or a
+// line, turned or not.
+TEST_F(RenderTest, ObjectsReachingInOverAnEdgeAreDrawnThere) {
+  struct Case {
+    const char* name;
+    vec2 inside;   // a screen pixel 2 px inside the edge
+    vec2 outward;  // from that pixel out over the edge
+  };
+  const Case cases[] = {
+      {"left", {2.0f, kSize / 2.0f}, {-1.0f, 0.0f}},
+      {"right", {kSize - 3.0f, kSize / 2.0f}, {1.0f, 0.0f}},
+      {"bottom", {kSize / 2.0f, 2.0f}, {0.0f, -1.0f}},
+      {"top", {kSize / 2.0f, kSize - 3.0f}, {0.0f, 1.0f}},
+  };
+  for (const Case& c : cases) {
+    for (bool line : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (line ? " line" : " sprite"));
+      // The object's near end 4 px inside the edge, the rest of it 3 world
+      // units beyond.
+      const vec2 nearEnd = vec2(camera->ScreenToWorldPoint(vec3(c.inside - 2.0f * c.outward, 10.0f)));
+      const vec2 farEnd = nearEnd + 3.0f * c.outward;
+      Node* n = engine->scene().CreateRoot("Edge");
+      if (line) {
+        auto* l = n->AddComponent<LineRenderer>();
+        l->width = 0.6f;
+        l->roundCaps = false;
+        l->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+        l->SetPositions({vec3(nearEnd, 0.0f), vec3(farEnd, 0.0f)});
+      } else {
+        // A 3 x 0.6 quad from the near end outwards, its node turned by
+        // 180 degrees about the far end.
+        n->localPosition = vec3(farEnd, 0.0f);
+        n->localRotation = glm::angleAxis(3.14159265f, vec3(0.0f, 0.0f, 1.0f));
+        auto* s = n->AddComponent<SpriteRenderer>();
+        s->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+        const bool across = c.outward.x != 0.0f;
+        s->size = across ? vec2(3.0f, 0.6f) : vec2(0.6f, 3.0f);
+        // The pivot on the quad's outer end: turned, the quad reaches back in.
+        auto side = [](float d) { return d < 0.0f ? 1.0f : d > 0.0f ? 0.0f : 0.5f; };
+        s->pivot = vec2(side(c.outward.x), side(c.outward.y));
+      }
+      Draw();
+      EXPECT_GT(At(static_cast<int>(c.inside.x), static_cast<int>(c.inside.y)).r, 0.9f);
+      engine->scene().Destroy(n);
+    }
+  }
+}
+
+TEST_F(RenderTest, OnlyBoxesWhollyBeyondAnEdgeAreOffTheScreen) {
+  const RenderContext ctx{*engine->gpu(), camera->ViewProjection(), camera->node().WorldPosition(), kSize,
+                          kSize,          engine->renderer()};
+  const vec2 corner = vec2(camera->ScreenToWorldPoint(vec3(0.0f, 0.0f, 10.0f)));  // bottom left, world
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    mat4 objectToWorld;
+    vec3 lo, hi;
+    bool outside;
+  };
+  const mat4 id(1.0f);
+  const Case cases[] = {
+      {"on the screen", id, {-1, -1, 0}, {1, 1, 0}, false},
+      {"across the left edge", id, {corner.x - 1, -1, 0}, {corner.x + 0.1f, 1, 0}, false},
+      {"wholly left", id, {corner.x - 2, -1, 0}, {corner.x - 0.5f, 1, 0}, true},
+      {"wholly right", id, {-corner.x + 0.5f, -1, 0}, {-corner.x + 2, 1, 0}, true},
+      {"wholly below", id, {-1, corner.y - 2, 0}, {1, corner.y - 0.5f, 0}, true},
+      {"wholly above", id, {-1, -corner.y + 0.5f, 0}, {1, -corner.y + 2, 0}, true},
+      {"left, moved onto the screen by its node",
+       glm::translate(id, vec3(-corner.x, 0, 0)),
+       {corner.x - 1, -1, 0},
+       {corner.x + 0.5f, 1, 0},
+       false},
+      {"reaching behind the camera", id, {corner.x - 9, -1, -20}, {corner.x - 8, 1, 0}, false},
+      {"not finite", id, {nan, -1, 0}, {nan, 1, 0}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ctx.OutsideScreen(c.objectToWorld, c.lo, c.hi), c.outside) << c.name;
   }
 }
 

@@ -209,6 +209,9 @@ void LineRenderer::Draw(RenderContext& ctx) {
     builtColor_ = color;
   }
   if (mesh_->triangles().empty()) return;
+  vec3 lo, hi;
+  mesh_->Bounds(&lo, &hi);
+  if (ctx.OutsideScreen(objectToWorld, lo, hi)) return;
   if (!BindMaterial(*mat, objectToWorld, ctx)) return;
   mesh_->Draw();
 }

@@ -1,6 +1,7 @@
 #include "platform/render/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -16,6 +17,23 @@ Mesh::~Mesh() {
     glDeleteBuffers(4, vbo_);
     glDeleteBuffers(1, &ibo_);
   }
+}
+
+void Mesh::Bounds(vec3* lo, vec3* hi) const {
+  if (boundsDirty_) {
+    boundsLo_ = vec3(0.0f);
+    boundsHi_ = vec3(0.0f);
+    if (!vertices_.empty()) {
+      boundsLo_ = boundsHi_ = vertices_[0];
+      for (const vec3& v : vertices_) {
+        boundsLo_ = glm::min(boundsLo_, v);
+        boundsHi_ = glm::max(boundsHi_, v);
+      }
+    }
+    boundsDirty_ = false;
+  }
+  *lo = boundsLo_;
+  *hi = boundsHi_;
 }
 
 void Mesh::SetTriangles(const std::vector<int>& t) {
@@ -85,6 +103,24 @@ bool Renderable::BindMaterial(const Material& mat, const mat4& objectToWorld, Re
   return BindObjectMaterial(mat, objectToWorld, ctx.viewProjection, ctx.cameraPosition, mainTexture);
 }
 
+bool RenderContext::OutsideScreen(const mat4& objectToWorld, vec3 lo, vec3 hi) const {
+  // A margin of 1 % of the screen past each edge, so that rounding in the
+  // driver's transform can never put a pixel of a skipped object on screen.
+  constexpr float kMargin = 1.02f;
+  const mat4 m = viewProjection * objectToWorld;
+  bool left = true, right = true, below = true, above = true;
+  for (int k = 0; k < 8; ++k) {
+    const vec4 c = m * vec4((k & 1) ? hi.x : lo.x, (k & 2) ? hi.y : lo.y, (k & 4) ? hi.z : lo.z, 1.0f);
+    if (!(c.w > 1e-6f) || !std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+    const float edge = kMargin * c.w;
+    left = left && c.x < -edge;
+    right = right && c.x > edge;
+    below = below && c.y < -edge;
+    above = above && c.y > edge;
+  }
+  return left || right || below || above;
+}
+
 Renderer* RenderContext::ResolveRenderer() const {
   if (renderer != nullptr) return renderer;
   return Engine::HasCurrent() ? Engine::Current().renderer() : nullptr;
@@ -121,7 +157,12 @@ void MeshRenderer::Draw(RenderContext& ctx) {
   std::shared_ptr<Material> mat = material;
   Renderer* shared = ctx.ResolveRenderer();
   if (!mat && shared) mat = shared->DefaultMaterial(BuiltinShader::MeshUnlit);
-  if (!mat || !BindMaterial(*mat, node().WorldMatrix(), ctx)) return;
+  if (!mat) return;
+  const mat4 objectToWorld = node().WorldMatrix();
+  vec3 lo, hi;
+  filter->mesh->Bounds(&lo, &hi);
+  if (ctx.OutsideScreen(objectToWorld, lo, hi)) return;
+  if (!BindMaterial(*mat, objectToWorld, ctx)) return;
   filter->mesh->Draw();
 }
 

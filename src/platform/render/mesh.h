@@ -23,6 +23,7 @@ class Mesh {
   void SetVertices(const std::vector<vec3>& v) {
     vertices_ = v;
     dirty_ = true;
+    boundsDirty_ = true;
   }
   void SetNormals(const std::vector<vec3>& n) {
     normals_ = n;
@@ -44,6 +45,9 @@ class Mesh {
   const std::vector<vec2>& uvs() const { return uvs_; }
   const std::vector<vec4>& colors() const { return colors_; }
   const std::vector<uint32_t>& triangles() const { return triangles_; }
+  /// The box around the vertices, in the mesh's own space (a zero box when
+  /// there are none).
+  void Bounds(vec3* lo, vec3* hi) const;
 
   /// Uploads if changed and draws the triangles (the program is bound).
   void Draw();
@@ -55,6 +59,9 @@ class Mesh {
   std::vector<vec4> colors_;
   std::vector<uint32_t> triangles_;
   bool dirty_ = true;
+  mutable bool boundsDirty_ = true;
+  mutable vec3 boundsLo_{0.0f};
+  mutable vec3 boundsHi_{0.0f};
   GLuint vao_ = 0;
   GLuint vbo_[4] = {0, 0, 0, 0};
   GLuint ibo_ = 0;

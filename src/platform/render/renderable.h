@@ -3,6 +3,14 @@
 // renderer draws every active and enabled renderable, ordered by
 // `sortingOrder`, then from far to near (larger world z first: the camera
 // looks along +z), then in creation order. Blending is on, depth testing off.
+//
+// Objects off the screen: the world renderables (meshes, sprites, lines,
+// texts) skip their draw call when their geometry's box lies wholly beyond an
+// edge of the screen (RenderContext::OutsideScreen). Every world shader
+// places a vertex at _ViewProj * _ObjectToWorld * a_position, so such a draw
+// would colour nothing; skipping it saves the driver's per-draw work (a
+// Descent shaft holds many blobs out of view). A shader that moved vertices
+// beyond the mesh would need its renderable to draw always.
 
 #include <memory>
 #include <string>
@@ -32,6 +40,12 @@ struct RenderContext {
   /// World units covered by one screen pixel around world point `p` (for
   /// antialiasing); 0 when `p` is behind the camera.
   float WorldUnitsPerPixel(vec3 p) const;
+
+  /// True when the box lo..hi of an object's own space, placed by
+  /// `objectToWorld`, lies wholly beyond one edge of the screen (by more than
+  /// a small margin), so that drawing it would colour no pixel. False when
+  /// in doubt: a box reaching behind the camera, or one that is not finite.
+  bool OutsideScreen(const mat4& objectToWorld, vec3 lo, vec3 hi) const;
 };
 
 /// The texture unit that carries an object's own texture ("_MainTex" of a

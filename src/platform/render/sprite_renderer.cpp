@@ -21,13 +21,15 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
   const Texture* tex =
       sprite && sprite->texture && sprite->texture->valid() ? sprite->texture.get() : shared->WhiteTexture().get();
   if (!mat || !tex) return;
-  if (!BindMaterial(*mat, node().WorldMatrix(), ctx, tex)) return;
+  vec2 lo = -pivot * size;
+  vec2 hi = lo + size;
+  const mat4 objectToWorld = node().WorldMatrix();
+  if (ctx.OutsideScreen(objectToWorld, vec3(glm::min(lo, hi), 0.0f), vec3(glm::max(lo, hi), 0.0f))) return;
+  if (!BindMaterial(*mat, objectToWorld, ctx, tex)) return;
 
   vec4 uv = sprite ? sprite->uvRect : vec4(0, 0, 1, 1);
   if (flipX) std::swap(uv.x, uv.z);
   if (flipY) std::swap(uv.y, uv.w);
-  vec2 lo = -pivot * size;
-  vec2 hi = lo + size;
   if (!mesh_) {
     mesh_ = std::make_shared<Mesh>();
     mesh_->SetTriangles({0, 1, 2, 0, 2, 3});

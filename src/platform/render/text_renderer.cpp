@@ -51,9 +51,13 @@ void TextRenderer::Draw(RenderContext& ctx) {
     meshCurrent_ = true;
     builtColor_ = color;
   }
+  const mat4 objectToWorld = node().WorldMatrix();
+  vec3 lo, hi;
+  mesh_->Bounds(&lo, &hi);
+  if (ctx.OutsideScreen(objectToWorld, lo, hi)) return;
   auto atlas = builtFont_->AtlasTexture();
   if (!atlas || !atlas->valid()) return;
-  if (!BindMaterial(*mat, node().WorldMatrix(), ctx, atlas.get())) return;
+  if (!BindMaterial(*mat, objectToWorld, ctx, atlas.get())) return;
   mesh_->Draw();
 }
 
