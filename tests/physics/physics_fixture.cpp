@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "game/level/level_manager.h"
 #include "physics/geometry/geometry_helper.h"
@@ -87,7 +88,7 @@ void TerrainField::CarveSand(vec2 a, vec2 b, float radius) {
 World::World(test::TestEngine& e, TerrainField::Options terrainOptions)
     : engine(e), terrain(e->scene(), terrainOptions) {
   std::string error;
-  auto loaded = LoadPhysicsTuning(std::string(SB_CONTENT_DIR) + "/scene.json", &error);
+  auto loaded = LoadPhysicsTuning(std::filesystem::path(SB_CONTENT_DIR) / "scene.json", &error);
   if (loaded) {
     tuning = *loaded;
   } else {
