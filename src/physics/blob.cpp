@@ -1,6 +1,5 @@
 #include "physics/blob.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "physics/body_views.h"
@@ -40,7 +39,6 @@ void Blob::Init() {
   }
   newPos = lastPos;
   velocity.assign(static_cast<size_t>(n), initialVelocity);
-  touchedBlob.assign(static_cast<size_t>(n), 0);
 
   float area2 = 0.0f;
   for (int32_t i = 0; i < n; ++i) {
@@ -205,12 +203,6 @@ void Blob::FinishStep() {
       velocity[ui] = (newPos[ui] - lastPos[ui]) / dt;
     }
     lastPos[ui] = newPos[ui];
-  }
-  std::fill(touchedBlob.begin(), touchedBlob.end(), uint8_t{0});
-  for (const CollisionConstraint& c : collisionConstraints) {
-    if (c.type == kContactBlob && static_cast<size_t>(c.particleIndex) < touchedBlob.size()) {
-      touchedBlob[static_cast<size_t>(c.particleIndex)] = 1;
-    }
   }
   if (!bouncingMode) {
     for (const CollisionConstraint& c : collisionConstraints) {

@@ -11,23 +11,13 @@
 //   BlobWithBlobs    against other blobs, type 1, pairing after each contact.
 //                    Shared, as the blob's own step asks, against a
 //                    simulated blob (a frozen one does not move, and is
-//                    pushed against in full):
-//                    - the contact point is moved half the particle's depth
-//                      toward it, because the other blob pushes itself out
-//                      of this one's ring in the same step: both pushing
-//                      fully would open a gap as wide as the overlap;
-//                    - a particle inside the other ring at the start of the
-//                      step but predicted outside it keeps a contact at the
-//                      nearest point of the ring (no pairing: it touched
-//                      already), if it had a blob contact in the last step
-//                      (touchedBlob: the others cannot be touching, and are
-//                      not tested). The particles of a blob that carries
-//                      another are predicted to fall away from it, and
-//                      without the contact the blob's pressure would push
-//                      them back in unopposed.
-//                    Without either, a blob resting on another sank in and
-//                    sprang out every other step: a shimmer of several
-//                    pixels.
+//                    pushed against in full): the contact point is moved
+//                    half the particle's depth toward it, because the other
+//                    blob pushes itself out of this one's ring in the same
+//                    step. Both pushing fully opened a gap as wide as the
+//                    overlap, and a blob resting on another sank in and
+//                    sprang out every other step (a shimmer of several
+//                    pixels).
 //   BlobWithRigids   against rigids,      type 2
 //   RigidWithRigids  against other rigids, type 2
 //   RigidWithBlobs   against blobs,       type 1
@@ -71,8 +61,8 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
   const int32_t nbOthers = static_cast<int32_t>(others.size());
   // The box of the predicted positions, to pass over whole outlines at once
   // (found only when a bounding circle is met).
-  bool haveBox = false, haveLastBox = false, checkedTouched = false, touchedAny = false;
-  vec2 boxLo(0.0f), boxHi(0.0f), lastLo(0.0f), lastHi(0.0f);
+  bool haveBox = false;
+  vec2 boxLo(0.0f), boxHi(0.0f);
   for (int32_t k = 0; k < nbOthers; ++k) {
     if (k == skip) continue;
     const Body* other = others[static_cast<size_t>(k)];
@@ -91,36 +81,11 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
       PointBox(std::span<const vec2>(newPos.data(), static_cast<size_t>(nbPoints)), boxLo, boxHi);
       haveBox = true;
     }
+    if (bounds.CertainlyApart(boxLo, boxHi)) continue;
     const bool shared = share && other->simulated;
-    if (shared && !checkedTouched) {
-      for (int32_t i = 0; i < nbPoints && !touchedAny; ++i) touchedAny = TouchedBlob(i);
-      checkedTouched = true;
-    }
-    if (bounds.CertainlyApart(boxLo, boxHi)) {
-      // Shared contacts are also kept for particles that were inside: then
-      // the box of the last positions must be apart too.
-      if (!shared || !touchedAny) continue;
-      if (!haveLastBox) {
-        PointBox(std::span<const vec2>(lastPos.data(), static_cast<size_t>(nbPoints)), lastLo, lastHi);
-        haveLastBox = true;
-      }
-      if (bounds.CertainlyApart(lastLo, lastHi)) continue;
-    }
     for (int32_t i = 0; i < nbPoints; ++i) {
       const vec2 next = newPos[static_cast<size_t>(i)];
-      if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) {
-        // Shared: a particle that was inside the other ring and is predicted
-        // just outside it (a blob pressing up from below is predicted to
-        // fall away) keeps a contact at the nearest point of the ring, which
-        // it satisfies as it is. Without it the ring's pressure would push
-        // it back in unopposed, and the next step would push it out again.
-        if (!shared || !TouchedBlob(i)) continue;
-        const vec2 last = lastPos[static_cast<size_t>(i)];
-        if (bounds.CertainlyOutside(last) || !GeometryHelper::PointInPolygon(last, poly)) continue;
-        const CollisionConstraint kept = GetStaticCollisionConstraintOnPolygon(i, next, poly);
-        AddContact(CollisionConstraint(kept.particleIndex, kept.contactPoint, kept.contactNormal, type));
-        continue;
-      }
+      if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) continue;
       const vec2 last = lastPos[static_cast<size_t>(i)];
       const bool inLast = !bounds.CertainlyOutside(last) && GeometryHelper::PointInPolygon(last, poly);
       CollisionConstraint cc;

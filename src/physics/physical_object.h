@@ -59,10 +59,6 @@ class PhysicalObject : public platform::Component {
   float xMaxTex = 0.0f, xMinTex = 0.0f, yMaxTex = 0.0f, yMinTex = 0.0f;
   /// The world loop advances the body only while this is true.
   bool simulated = true;
-  /// Blobs only, one per particle: the particle had a contact against
-  /// another blob's ring in the last step (set by the blob's commit). Only
-  /// those particles are looked at for a kept shared contact.
-  std::vector<uint8_t> touchedBlob;
 
   /// Creation step: finds the terrain store on the scene object
   /// "SDF_ReadWrite".
@@ -131,13 +127,11 @@ class PhysicalObject : public platform::Component {
   /// At most one rock contact of particle `index`.
   void GetRockCollision(int32_t index);
 
-  /// How a blob's contacts against another blob's ring are made.
+  /// How a blob's contact against another blob's ring is placed.
   enum class BlobOverlap {
     kFull,    ///< at the ring: the particle is pushed out of it entirely
-    kShared,  ///< against a simulated blob: halfway into the overlap (each
-              ///< blob of the pair pushes itself out by half, together
-              ///< once), and kept for a particle that was inside at the
-              ///< start of the step and is predicted outside
+    kShared,  ///< against a simulated blob, halfway into the overlap: each
+              ///< blob of the pair pushes itself out by half, together once
   };
   /// Contacts of blob `index`'s particles against the other blobs' rings
   /// (type 1); runs the pairing rule after each contact. The blob's own step
@@ -159,10 +153,6 @@ class PhysicalObject : public platform::Component {
   PhysicalObject() = default;
   PhysicalObject(const PhysicalObject&) = default;
 
-  /// Particle i had a blob contact in the last step (touchedBlob).
-  bool TouchedBlob(int32_t i) const {
-    return static_cast<size_t>(i) < touchedBlob.size() && touchedBlob[static_cast<size_t>(i)] != 0;
-  }
   /// Appends one contact to both parallel lists.
   void AddContact(const CollisionConstraint& c) {
     collisionConstraints.push_back(c);

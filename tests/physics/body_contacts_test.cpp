@@ -1,6 +1,5 @@
 // Body-versus-body contacts, the pairing rule and the thaw of frozen blobs.
 
-#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -247,29 +246,26 @@ TEST_F(BroadPhaseTest, PathFormsAgainstAnotherRing) {
 }
 
 // The blob's own step shares an overlap with a simulated blob: each of the
-// two pushes itself out by half (together once, not twice), and a particle
-// that was inside the other ring keeps its contact while it is predicted
-// just outside. Against a blob that does not move, the full overlap.
-TEST_F(BroadPhaseTest, SharedContactsMeetHalfwayAndKeepTouchingParticles) {
+// two pushes itself out by half (together once, not twice). Against a blob
+// that does not move, the full overlap. Leaving particles get no contact.
+TEST_F(BroadPhaseTest, SharedContactsMeetHalfway) {
   Blob& a = w.blob(0);
   Blob& b = w.blob(1);
   struct Case {
     const char* name;
     vec2 last, next;
     bool otherSimulated;
-    bool touchedBefore;  // the particle had a blob contact in the last step
     bool contact;
     float pushedTo;  // x the particle is pushed to (b's left side is near x = 0.4)
   };
   const float side = b.lastPos[6].x;
   const Case cases[] = {
-      {"inside at both ends: half the depth", {0.5f, 0.0f}, {0.5f, 0.0f}, true, true, true, 0.5f * (0.5f + side)},
-      {"entering: half the depth", {0.2f, 0.0f}, {0.6f, 0.0f}, true, false, true, 0.5f * (0.6f + side)},
-      {"leaving: kept at the ring", {0.5f, 0.0f}, {0.3f, 0.0f}, true, true, true, side},
-      {"leaving, untouched in the last step: none", {0.5f, 0.0f}, {0.3f, 0.0f}, true, false, false, 0.0f},
-      {"outside at both ends: none", {0.2f, 0.0f}, {0.3f, 0.0f}, true, true, false, 0.0f},
-      {"frozen other, inside: the full depth", {0.5f, 0.0f}, {0.5f, 0.0f}, false, true, true, side},
-      {"frozen other, leaving: none", {0.5f, 0.0f}, {0.3f, 0.0f}, false, true, false, 0.0f},
+      {"inside at both ends: half the depth", {0.5f, 0.0f}, {0.5f, 0.0f}, true, true, 0.5f * (0.5f + side)},
+      {"entering: half the depth", {0.2f, 0.0f}, {0.6f, 0.0f}, true, true, 0.5f * (0.6f + side)},
+      {"leaving: none", {0.5f, 0.0f}, {0.3f, 0.0f}, true, false, 0.0f},
+      {"outside at both ends: none", {0.2f, 0.0f}, {0.3f, 0.0f}, true, false, 0.0f},
+      {"frozen other, inside: the full depth", {0.5f, 0.0f}, {0.5f, 0.0f}, false, true, side},
+      {"frozen other, entering: the full depth", {0.2f, 0.0f}, {0.6f, 0.0f}, false, true, side},
   };
   const std::vector<vec2> savedLast = a.lastPos, savedNew = a.newPos;
   for (const auto& c : cases) {
@@ -279,8 +275,6 @@ TEST_F(BroadPhaseTest, SharedContactsMeetHalfwayAndKeepTouchingParticles) {
     a.centerMass = vec2(0.0f);
     a.boundingRadius = 1.0f;
     b.simulated = c.otherSimulated;
-    std::fill(a.touchedBlob.begin(), a.touchedBlob.end(), uint8_t{0});
-    a.touchedBlob[0] = c.touchedBefore ? 1 : 0;
     a.ClearCollisionConstraints();
     a.GetCollisionsBlobWithBlobs(0, PhysicalObject::BlobOverlap::kShared);
     ASSERT_EQ(a.collisionConstraints.size(), c.contact ? 1u : 0u) << c.name;

@@ -234,9 +234,9 @@ struct Recorded {
 
 TEST(Determinism, SettledScenesKeepTheirRecordedHash) {
   const Recorded scenes[] = {
-      {"resting scene", nullptr, 240, 0x3681afb622cf5359ull, {{true, true, true}, {false, true, false}}, false, 0},
-      {"blob pile", BlobPile, 300, 0xf291fe6e85720a72ull, {{true, true, false}, {false, false, false}}, true, 1},
-      {"rigid pile", RigidPile, 300, 0x77c85563ae26345bull, {{true, true, true}, {true, true, true}}, true, 0},
+      {"resting scene", nullptr, 240, 0xf952baf6d4662ae7ull, {{true, true, true}, {false, true, false}}, false, 0},
+      {"blob pile", BlobPile, 300, 0x662814e3d0494dceull, {{true, true, false}, {false, false, false}}, true, 1},
+      {"rigid pile", RigidPile, 300, 0x6f57f1a3744ccc46ull, {{true, true, true}, {true, true, true}}, true, 0},
   };
   for (const Recorded& s : scenes) {
     test::TestEngine engine;
