@@ -59,6 +59,7 @@ PlaySceneFixture::PlaySceneFixture(Options options) {
   config.dataDirectory = dataDir_;
   config.contentDirectory = options.content.empty() ? SourceContent() : options.content;
   engine_ = std::make_unique<platform::Engine>(config);
+  engine_->analytics().KeepAll(true);  // Reports() lists them all
   if (gl_) {
     engine_->AttachGpu();
     engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), options.width, options.height);

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "platform/io/analytics.h"
@@ -57,6 +60,27 @@ TEST(FilesTest, AnalyticsGoToTheJsonLinesFileInOrder) {
             "{\"event\":\"reset:level00001:selected\",\"sdk\":\"design\"}\n"
             "{\"complete\":true,\"event\":\"gameFinished\",\"level\":\"00001\",\"score\":1.0,\"sdk\":\"publisher\"}\n");
   ASSERT_EQ(a.events().size(), 3u);
+}
+
+// A long game keeps only the recent reports in memory; the file has them all.
+TEST(FilesTest, AnalyticsMemoryKeepsTheRecentReportsUnlessToldToKeepAll) {
+  auto dir = test::MakeTempDir("analytics-memory");
+  const size_t sent = 3 * Analytics::kRecentEvents + 5;
+  for (bool keepAll : {false, true}) {
+    Analytics a;
+    a.SetFile(dir / (keepAll ? "all.jsonl" : "recent.jsonl"));
+    a.KeepAll(keepAll);
+    for (size_t i = 0; i < sent; ++i) a.DesignEvent("event " + std::to_string(i));
+    const size_t kept = keepAll ? sent : Analytics::kRecentEvents;
+    EXPECT_EQ(a.sentCount(), sent);
+    ASSERT_EQ(a.events().size(), kept) << keepAll;
+    EXPECT_EQ(a.events().front().event, "event " + std::to_string(sent - kept));
+    EXPECT_EQ(a.events().back().event, "event " + std::to_string(sent - 1));
+    std::string error;
+    auto text = ReadTextFile(dir / (keepAll ? "all.jsonl" : "recent.jsonl"), &error);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(static_cast<size_t>(std::count(text->begin(), text->end(), '\n')), sent);
+  }
 }
 
 TEST(FilesTest, ReadingAFolderOrAMissingFileSaysWhichAndWhy) {

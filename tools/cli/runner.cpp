@@ -203,6 +203,7 @@ int RunGame(const CliArgs& args) {
   config.dataDirectory = dataDir;
   config.contentDirectory = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
   platform::Engine engine(config);
+  engine.analytics().KeepAll(true);  // --state lists every report of the run
   engine.AttachGpu();
   engine.gpu()->SetScreenFramebuffer(gl->framebuffer(), args.screenWidth, args.screenHeight);
 

@@ -36,6 +36,8 @@ void Analytics::Send(AnalyticsEvent e) {
     if (!AppendLine(file_, ToJson(e), &error)) std::fprintf(stderr, "analytics: %s\n", error.c_str());
   }
   events_.push_back(std::move(e));
+  ++sent_;
+  if (!keepAll_ && events_.size() > kRecentEvents) events_.pop_front();
 }
 
 }  // namespace sb::platform

@@ -1,13 +1,15 @@
 #pragma once
 // Analytics: the two report channels of the game (the publisher's "game
 // started" / "game finished" and the design events with a text name) go to one
-// sink: a JSON-lines file analytics.jsonl in the data directory, and an
-// in-memory list that the headless runner prints. Nothing leaves the machine.
+// sink: a JSON-lines file analytics.jsonl in the data directory, which holds
+// them all, and an in-memory list of the most recent ones (all of them for the
+// headless runner, which prints them). Nothing leaves the machine.
 
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace sb::platform {
 
@@ -31,14 +33,23 @@ class Analytics {
   /// Game analytics: a design event with its full text.
   void DesignEvent(const std::string& text);
 
-  const std::vector<AnalyticsEvent>& events() const { return events_; }
+  /// Reports kept in memory, oldest first: the last kRecentEvents, or every
+  /// one sent since KeepAll(true). A long game keeps no growing list.
+  const std::deque<AnalyticsEvent>& events() const { return events_; }
+  /// Every report sent since the start, kept or not; the first kept one is
+  /// report number sentCount() - events().size().
+  size_t sentCount() const { return sent_; }
+  void KeepAll(bool keep) { keepAll_ = keep; }
+  static constexpr size_t kRecentEvents = 64;
   /// The JSON object of one event, as written to the file.
   static std::string ToJson(const AnalyticsEvent& e);
 
  private:
   void Send(AnalyticsEvent e);
   std::filesystem::path file_;
-  std::vector<AnalyticsEvent> events_;
+  std::deque<AnalyticsEvent> events_;
+  size_t sent_ = 0;
+  bool keepAll_ = false;
 };
 
 }  // namespace sb::platform

@@ -125,9 +125,12 @@ void ApplyScreenSize(Host& host) {
 }
 
 void PrintNewAnalytics(Host& host) {
-  const auto& events = host.engine->analytics().events();
-  for (; host.analyticsPrinted < events.size(); ++host.analyticsPrinted) {
-    std::printf("analytics %s\n", Analytics::ToJson(events[host.analyticsPrinted]).c_str());
+  // Reports are numbered from the start; memory keeps only the recent ones.
+  const Analytics& analytics = host.engine->analytics();
+  const size_t firstKept = analytics.sentCount() - analytics.events().size();
+  host.analyticsPrinted = std::max(host.analyticsPrinted, firstKept);
+  for (; host.analyticsPrinted < analytics.sentCount(); ++host.analyticsPrinted) {
+    std::printf("analytics %s\n", Analytics::ToJson(analytics.events()[host.analyticsPrinted - firstKept]).c_str());
   }
 }
 
