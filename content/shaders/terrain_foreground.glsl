@@ -29,6 +29,8 @@ void main() {
 #endif
 
 #ifdef FRAGMENT
+#include "sdf_texel.glsl"
+
 in vec2 v_world;
 out vec4 fragColor;
 
@@ -55,7 +57,7 @@ vec3 SampleField(highp sampler2D field, vec2 uv) {
   vec3 c01 = texelFetch(field, ivec2(i0.x, i1.y), 0).rgb;
   vec3 c11 = texelFetch(field, ivec2(i1.x, i1.y), 0).rgb;
   vec3 v = mix(mix(c00, c01, f.y), mix(c10, c11, f.y), f.x);
-  return vec3((v.x - 0.5) * 2.0 * _range, v.y * 2.0 - 1.0, v.z * 2.0 - 1.0);
+  return DecodeTexel(v, _range);
 }
 
 void main() {
