@@ -131,7 +131,7 @@ void Rigid::GenerateCollisionConstraints() {
   GetCollisionsRigidWithBlobs(index);
 }
 
-void Rigid::ProjectContact(size_t k) {
+inline void Rigid::ProjectContact(size_t k) {
   const CollisionConstraint& c = collisionConstraints[k];
   const size_t d = static_cast<size_t>(c.particleIndex);
   const vec2 n = c.contactNormal;

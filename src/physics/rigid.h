@@ -110,7 +110,7 @@ class Rigid : public platform::ComponentOf<Rigid, PhysicalObject> {
 
  private:
   /// One contact record k of the projection (see the file comment).
-  void ProjectContact(size_t k);
+  inline void ProjectContact(size_t k);
   /// Stores cos and sin of `angle`. The projection asks for the same angle
   /// again and again; the cosine and sine of the angle last turned are kept,
   /// and are recomputed only when the angle (or the stored cos and sin) has
