@@ -15,8 +15,9 @@
 //     computed at once with the same single-precision operations as the
 //     scalar rule (vector arithmetic, division and square root are
 //     correctly rounded, and the conversion to a byte rounds halves to even
-//     like nearbyint); the gradient and the bytes are worked out only where
-//     a texel changes, the division by range is a multiplication when range
+//     like nearbyint); the gradient and the bytes are worked out for every
+//     group without a branch on whether one of its texels changes (a blend
+//     keeps the unchanged ones), the division by range is a multiplication when range
 //     is a power of two (then both are exact), and the projection's division
 //     is skipped where every lane lies beyond an end of the segment (where it
 //     would clamp to 0 or 1).
