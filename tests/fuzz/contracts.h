@@ -6,12 +6,13 @@
 // same record again after a write where the format has a writer), or it
 // refuses with a message that is not empty. A broken promise calls the
 // violation handler, which aborts by default (the fuzzer reports the input)
-// and can be replaced (the seed replay test turns it into a test failure).
+// and can be replaced (the corpus test, fuzz_seed_tests, turns it into a
+// test failure).
 // Crashes, hangs, out-of-bounds reads and unbounded allocations are left to
 // the sanitizers and to libFuzzer's limits.
 //
-// The fuzz targets call one check each; so does the seed replay test for
-// every file of the target's corpus (tests/fuzz/corpus/<target>/).
+// The fuzz targets call one check each; so does the corpus test for every
+// file of the target's corpus (tests/fuzz/corpus/<target>/).
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ void CheckSceneFile(std::span<const uint8_t> bytes);
 /// The runner's script parser (tools/cli/script.h).
 void CheckScript(std::span<const uint8_t> bytes);
 
-/// The stack a check runs on, for the fuzzers and the seed replay alike: a
+/// The stack a check runs on, for the fuzzers and the corpus test alike: a
 /// reader that recurses once per level of nesting overflows it with inputs
 /// of a few kilobytes, which the fuzzers reach.
 inline constexpr size_t kCheckStackBytes = 512 * 1024;

@@ -10,7 +10,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const files = readdirSync(here)
   .filter((f) => f.endsWith(".test.mjs"))
   .sort();
-const result = spawnSync(process.execPath, ["--test", "--test-reporter=spec", ...process.argv.slice(2), ...files], {
+const result = spawnSync(process.execPath, ["--test", "--test-reporter=tap", ...process.argv.slice(2), ...files], {
   cwd: here,
   stdio: "inherit",
 });
