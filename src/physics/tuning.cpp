@@ -37,17 +37,6 @@ BlobTuning ReadBlob(JsonSection r) {
   return t;
 }
 
-// Twice the signed area of a closed outline (positive when counter-clockwise).
-float SignedArea2(const std::vector<vec2>& pts) {
-  float a = 0.0f;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const vec2 p = pts[i];
-    const vec2 q = pts[(i + 1) % pts.size()];
-    a += p.x * q.y - p.y * q.x;
-  }
-  return a;
-}
-
 RigidTuning ReadRigid(JsonSection r, bool box) {
   RigidTuning t;
   t.gravity = r.Vector("gravity");
@@ -71,7 +60,7 @@ RigidTuning ReadRigid(JsonSection r, bool box) {
     for (size_t i = 0; fields.ok() && i < outline->size(); ++i) {
       t.objSpPos.push_back(fields.Vector(&(*outline)[i], outlinePath + "[" + std::to_string(i) + "]"));
     }
-    if (fields.ok() && !(SignedArea2(t.objSpPos) > 0.0f)) {
+    if (fields.ok() && !(SignedArea2(t.objSpPos) > 0.0)) {
       fields.Fail(outlinePath, "the outline must be wound counter-clockwise (positive area)");
     }
     t.nbPoints = static_cast<int32_t>(t.objSpPos.size());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -59,6 +60,19 @@ inline float Dot(vec2 a, vec2 b) { return a.x * b.x + a.y * b.y; }
 
 /// The 2D cross product a.x * b.y - a.y * b.x.
 inline float Cross(vec2 a, vec2 b) { return a.x * b.y - a.y * b.x; }
+
+/// Twice the signed area of the closed outline `pts`: positive when it turns
+/// counter-clockwise. Summed in double precision, where each product of two
+/// floats is exact, so the sign holds for small outlines far from the origin
+/// (a float sum there can call a clockwise triangle counter-clockwise).
+inline double SignedArea2(std::span<const vec2> pts) {
+  double a = 0.0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const vec2 p = pts[i], q = pts[(i + 1) % pts.size()];
+    a += double(p.x) * double(q.y) - double(p.y) * double(q.x);
+  }
+  return a;
+}
 
 /// v turned a quarter turn clockwise: (v.y, -v.x). For a counter-clockwise
 /// outline, Perp of an edge points out of the shape.

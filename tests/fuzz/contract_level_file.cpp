@@ -114,15 +114,6 @@ void CheckTerrainCapacity(const LevelNode& root, std::string_view group, Categor
   }
 }
 
-double SignedArea2(const std::vector<vec2>& pts) {
-  double a = 0.0;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const vec2 p = pts[i], q = pts[(i + 1) % pts.size()];
-    a += double(p.x) * q.y - double(p.y) * q.x;
-  }
-  return a;
-}
-
 void CheckReaders(const game::LevelData& level) {
   Require(level.nbBlobsNeeded >= 0, "level file: nbBlobsNeeded is negative");
   if (level.gameType == GameType::Descent) Require(level.nbBlobsNeeded >= 1, "level file: a Descent level needs 1");

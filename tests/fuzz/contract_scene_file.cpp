@@ -71,13 +71,8 @@ bool LoadPhysicsTuning(const json& scene, std::string* error) {
       Require(r.nbPoints >= 4 && r.nbPoints <= 1000 && r.objSpPos.empty(), "rigid template: a bad box");
     } else {
       Require(r.objSpPos.size() >= 3 && r.nbPoints == int32_t(r.objSpPos.size()), "rigid template: a bad circle");
-      double area2 = 0.0;
-      for (size_t i = 0; i < r.objSpPos.size(); ++i) {
-        const vec2 p = r.objSpPos[i], q = r.objSpPos[(i + 1) % r.objSpPos.size()];
-        Require(Finite(p), "rigid template: an outline point is not finite");
-        area2 += double(p.x) * q.y - double(p.y) * q.x;
-      }
-      Require(area2 > 0.0, "rigid template: the outline is not counter-clockwise");
+      for (vec2 p : r.objSpPos) Require(Finite(p), "rigid template: an outline point is not finite");
+      Require(SignedArea2(r.objSpPos) > 0.0, "rigid template: the outline is not counter-clockwise");
     }
   }
   return true;

@@ -392,13 +392,6 @@ bool Fail(std::string* error, const std::string& place, const std::string& what)
   return false;
 }
 
-// Twice the signed area: positive for a counter-clockwise outline.
-float SignedArea2(const std::vector<vec2>& pts) {
-  float a = 0.0f;
-  for (size_t i = 0; i < pts.size(); ++i) a += Cross(pts[i], pts[(i + 1) % pts.size()]);
-  return a;
-}
-
 // The level transform of `node` and of every node below it, and the level
 // coordinates of their outlines, are finite: large positions and scales
 // multiply past the float range along a path of the tree.
@@ -536,7 +529,7 @@ bool CheckObstacles(const LevelNode& root, std::string* error) {
     std::vector<vec2> level;
     level.reserve(e.polygon->size());
     for (vec2 p : *e.polygon) level.push_back(e.ToLevel(p));
-    if (!(SignedArea2(level) > 0.0f)) {
+    if (!(SignedArea2(level) > 0.0)) {
       return Fail(error, place, "an obstacle's outline must turn counter-clockwise in level coordinates");
     }
   }
