@@ -140,11 +140,10 @@ TEST(LevelRegression, AClockwiseObstacleFarFromTheOriginIsRefused) {
   // Summed in floats, the area of this small clockwise triangle came out
   // positive, so the obstacle was taken and pushed bodies into itself.
   json level = ShippedLevel();
-  level["tree"]["children"].push_back(
-      {{"name", "Obstacles"},
-       {"children",
-        {{{"block", {{"category", "Rigid"}, {"geometry", "Box"}}},
-          {"polygon", {{23001, 23002}, {23001, 23001}, {22999, 23000}}}}}}});
+  level["tree"]["children"].push_back({{"name", "Obstacles"},
+                                       {"children",
+                                        {{{"block", {{"category", "Rigid"}, {"geometry", "Box"}}},
+                                          {"polygon", {{23001, 23002}, {23001, 23001}, {22999, 23000}}}}}}});
   const game::LevelResult r = game::ParseLevel(level.dump(), "level.json");
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("Obstacles/0/polygon: an obstacle's outline must turn counter-clockwise"), std::string::npos)
