@@ -140,6 +140,7 @@ inline void Rigid::ProjectContact(size_t k) {
   const float delta = Dot(newPos[d] - c.contactPoint, n);
   if (delta >= 0.0f) return;
   collisionRealized[k] = true;
+  anyRealized_ = true;
   const vec2 r = newPos[d] - newPosCM;
   const float rn = r.x * n.y - r.y * n.x;
   const float deltaP = c.type == kContactBlob ? delta / 100.0f : delta / 5.0f;
@@ -155,7 +156,11 @@ void Rigid::ConstraintsProjection() {
   if (nbSolverIter < 1) collisionRealized.clear();
   for (int32_t iter = 0; iter < nbSolverIter; ++iter) {
     collisionRealized.assign(nbContacts, false);
+    anyRealized_ = false;
     for (size_t k = 0; k < nbContacts; ++k) ProjectContact(k);
+    // An iteration that moved nothing leaves the pose, the particles and
+    // the realized flags (all false) as every later iteration would.
+    if (!anyRealized_) break;
   }
 }
 
@@ -169,23 +174,32 @@ void Rigid::ConstraintsProjection(std::span<Rigid* const> rigids) {
   constexpr size_t kTogether = 8;
   for (size_t first = 0; first < rigids.size(); first += kTogether) {
     const std::span<Rigid* const> group = rigids.subspan(first, std::min(kTogether, rigids.size() - first));
-    int32_t maxIter = 0;
+    // The bodies still iterating: a body leaves after its last iteration,
+    // or after one that moved nothing (as in the one-body projection).
+    Rigid* active[kTogether];
+    size_t nbActive = 0;
     for (Rigid* r : group) {
       if (r->nbSolverIter < 1) r->collisionRealized.clear();
-      maxIter = std::max(maxIter, r->nbSolverIter);
+      if (r->nbSolverIter >= 1) active[nbActive++] = r;
     }
-    for (int32_t iter = 0; iter < maxIter; ++iter) {
+    for (int32_t iter = 0; nbActive > 0; ++iter) {
       size_t maxContacts = 0;
-      for (Rigid* r : group) {
-        if (iter >= r->nbSolverIter) continue;
+      for (size_t j = 0; j < nbActive; ++j) {
+        Rigid* r = active[j];
         r->collisionRealized.assign(r->collisionConstraints.size(), false);
+        r->anyRealized_ = false;
         maxContacts = std::max(maxContacts, r->collisionConstraints.size());
       }
       for (size_t k = 0; k < maxContacts; ++k) {
-        for (Rigid* r : group) {
-          if (iter < r->nbSolverIter && k < r->collisionConstraints.size()) r->ProjectContact(k);
+        for (size_t j = 0; j < nbActive; ++j) {
+          if (k < active[j]->collisionConstraints.size()) active[j]->ProjectContact(k);
         }
       }
+      size_t kept = 0;
+      for (size_t j = 0; j < nbActive; ++j) {
+        if (active[j]->anyRealized_ && iter + 1 < active[j]->nbSolverIter) active[kept++] = active[j];
+      }
+      nbActive = kept;
     }
   }
 }

@@ -116,6 +116,8 @@ class Rigid : public platform::ComponentOf<Rigid, PhysicalObject> {
   /// and are recomputed only when the angle (or the stored cos and sin) has
   /// changed since, which gives the same values as computing them anew.
   void SetRotation(float angle);
+  /// Whether the running projection iteration has realized a contact.
+  bool anyRealized_ = false;
   uint32_t rotationAngleBits_ = 0;
   float rotationCos_ = 0.0f, rotationSin_ = 0.0f;
   bool rotationKnown_ = false;
