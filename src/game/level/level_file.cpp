@@ -426,17 +426,32 @@ bool CheckLevelCoordinates(const LevelNode& node, std::string* error) {
   return true;
 }
 
-bool CheckTerrain(const LevelNode& root, Category category, std::string* error) {
-  const std::string group = GroupOf(category);
+// Runs check(element, place) on every active element of the first group
+// named `group` whose building block is of `category`, in child order,
+// until one check fails (it has then written the message).
+template <class Check>
+bool CheckElements(const LevelNode& root, const char* group, Category category, Check check) {
   const LevelNode* g = root.FindChild(group);
   if (g == nullptr) return true;
-  struct Counts {
-    int boxes = 0, circles = 0, polygons = 0, points = 0;
-  } counts[2];
   for (int i = 0; i < g->ChildCount(); ++i) {
     const LevelNode& e = *g->Child(i);
     if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != category) continue;
-    const std::string place = ElementPath(*g, i);
+    if (!check(e, ElementPath(*g, i))) return false;
+  }
+  return true;
+}
+
+bool IsBoxOrCircle(const LevelNode& e) {
+  const Geometry geo = e.buildingBlock->geometry;
+  return geo == Geometry::Box || geo == Geometry::Circle;
+}
+
+bool CheckTerrain(const LevelNode& root, Category category, std::string* error) {
+  const std::string group = GroupOf(category);
+  struct Counts {
+    int boxes = 0, circles = 0, polygons = 0, points = 0;
+  } counts[2];
+  return CheckElements(root, group.c_str(), category, [&](const LevelNode& e, const std::string& place) {
     const BuildingBlock& b = *e.buildingBlock;
     Counts& c = counts[b.operation == Operation::Minus ? 1 : 0];
     const std::string op = b.operation == Operation::Minus ? "Minus" : "Plus";
@@ -454,9 +469,9 @@ bool CheckTerrain(const LevelNode& root, Category category, std::string* error) 
                           (b.geometry == Geometry::Box ? "boxes" : "circles") + " in \"" + group +
                           "\" (the terrain's capacity)");
         }
-        continue;
+        return true;
       case Geometry::Line:
-        continue;
+        return true;
       case Geometry::Polygon:
         if (!e.polygon) return Fail(error, place + "/polygon", "missing: a " + kind + " needs its outline");
         if (e.polygon->size() < 3) return Fail(error, place + "/polygon", "an outline needs at least 3 points");
@@ -481,47 +496,29 @@ bool CheckTerrain(const LevelNode& root, Category category, std::string* error) 
                   "more than " + std::to_string(kMaxTerrainPolygonPoints) + " " + op + " polygon points in \"" + group +
                       "\" (the terrain's capacity)");
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CheckBlobs(const LevelNode& root, std::string* error) {
-  const LevelNode* g = root.FindChild("Blobs");
-  if (g == nullptr) return true;
-  for (int i = 0; i < g->ChildCount(); ++i) {
-    const LevelNode& e = *g->Child(i);
-    if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != Category::Blob) continue;
-    ElementColor c = e.buildingBlock->color;
-    if (c == ElementColor::Violet || c == ElementColor::Green || c == ElementColor::Red) continue;
-    if (!(e.localScale.x > 0.0f)) return Fail(error, ElementPath(*g, i) + "/scale", "a blob needs a positive size");
-  }
-  return true;
+  return CheckElements(root, "Blobs", Category::Blob, [&](const LevelNode& e, const std::string& place) {
+    const ElementColor c = e.buildingBlock->color;
+    if (c == ElementColor::Violet || c == ElementColor::Green || c == ElementColor::Red) return true;
+    return e.localScale.x > 0.0f || Fail(error, place + "/scale", "a blob needs a positive size");
+  });
 }
 
 bool CheckRigids(const LevelNode& root, std::string* error) {
-  const LevelNode* g = root.FindChild("Rigids");
-  if (g == nullptr) return true;
-  for (int i = 0; i < g->ChildCount(); ++i) {
-    const LevelNode& e = *g->Child(i);
-    if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != Category::Rigid) continue;
-    Geometry geo = e.buildingBlock->geometry;
-    if (geo != Geometry::Box && geo != Geometry::Circle) continue;
-    if (!(e.localScale.x > 0.0f && e.localScale.y > 0.0f)) {
-      return Fail(error, ElementPath(*g, i) + "/scale", "a rigid body needs a positive width and height");
-    }
-  }
-  return true;
+  return CheckElements(root, "Rigids", Category::Rigid, [&](const LevelNode& e, const std::string& place) {
+    if (!IsBoxOrCircle(e) || (e.localScale.x > 0.0f && e.localScale.y > 0.0f)) return true;
+    return Fail(error, place + "/scale", "a rigid body needs a positive width and height");
+  });
 }
 
 bool CheckObstacles(const LevelNode& root, std::string* error) {
-  const LevelNode* g = root.FindChild("Obstacles");
-  if (g == nullptr) return true;
-  for (int i = 0; i < g->ChildCount(); ++i) {
-    const LevelNode& e = *g->Child(i);
-    if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != Category::Rigid) continue;
-    Geometry geo = e.buildingBlock->geometry;
-    if (geo != Geometry::Box && geo != Geometry::Circle) continue;
-    const std::string place = ElementPath(*g, i) + "/polygon";
+  return CheckElements(root, "Obstacles", Category::Rigid, [&](const LevelNode& e, const std::string& element) {
+    if (!IsBoxOrCircle(e)) return true;
+    const std::string place = element + "/polygon";
     if (!e.polygon) return Fail(error, place, "missing: an obstacle needs its outline");
     if (e.polygon->size() < 3) return Fail(error, place, "an outline needs at least 3 points");
     // Contacts push out along (edge.y, -edge.x), which points out of the
@@ -532,26 +529,22 @@ bool CheckObstacles(const LevelNode& root, std::string* error) {
     if (!(SignedArea2(level) > 0.0)) {
       return Fail(error, place, "an obstacle's outline must turn counter-clockwise in level coordinates");
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CheckZones(const LevelNode& root, std::string* error) {
-  const LevelNode* g = root.FindChild("Zones");
-  if (g == nullptr) return true;
-  for (int i = 0; i < g->ChildCount(); ++i) {
-    const LevelNode& e = *g->Child(i);
-    if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != Category::Zone) continue;
+  return CheckElements(root, "Zones", Category::Zone, [&](const LevelNode& e, const std::string& place) {
     // A zone without its outline is skipped by the Fit goal; one with an
     // outline must enclose something.
     if (e.buildingBlock->geometry == Geometry::Polygon && e.polygon && e.polygon->size() < 3) {
-      return Fail(error, ElementPath(*g, i) + "/polygon", "an outline needs at least 3 points");
+      return Fail(error, place + "/polygon", "an outline needs at least 3 points");
     }
     if (e.buildingBlock->geometry == Geometry::Composite && e.composite && (*e.composite)[0].size() < 3) {
-      return Fail(error, ElementPath(*g, i) + "/composite/0", "an outline needs at least 3 points");
+      return Fail(error, place + "/composite/0", "an outline needs at least 3 points");
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CheckHint(const LevelNode& root, std::string* error) {
