@@ -1,25 +1,7 @@
 // Sprites: the picture (_MainTex) times the tint (vertex colour) times _Color.
-#ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-  v_uv = a_uv;
-  v_color = a_color;
-  gl_Position = _ViewProj * _ObjectToWorld * vec4(a_position, 1.0);
-}
-#endif
+#include "tinted_texture.glsl"
 
 #ifdef FRAGMENT
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D _MainTex;
-uniform vec4 _Color;
-out vec4 fragColor;
 void main() {
   fragColor = texture(_MainTex, v_uv) * v_color * _Color;
 }
