@@ -24,18 +24,7 @@ Font* TextRenderer::ResolveFont() {
 const TextLayout* TextRenderer::Layout() {
   Font* f = ResolveFont();
   if (f == nullptr) return nullptr;
-  if (!hasLayout_ || text != builtText_ || f != builtFont_ || fontSize != builtSize_ || alignment != builtAlign_ ||
-      verticalAlignment != builtVertical_) {
-    layout_ = LayoutText(*f, text, fontSize, alignment, verticalAlignment, vec2(0.0f), vec2(0.0f));
-    hasLayout_ = true;
-    meshCurrent_ = false;
-    builtText_ = text;
-    builtFont_ = f;
-    builtSize_ = fontSize;
-    builtAlign_ = alignment;
-    builtVertical_ = verticalAlignment;
-  }
-  return &layout_;
+  return &text_.Layout(*f, text, fontSize, alignment, verticalAlignment, vec2(0.0f), vec2(0.0f));
 }
 
 void TextRenderer::Draw(RenderContext& ctx) {
@@ -45,45 +34,15 @@ void TextRenderer::Draw(RenderContext& ctx) {
   if (layout == nullptr || layout->quads.empty()) return;
   std::shared_ptr<Material> mat = material ? material : shared->DefaultMaterial(BuiltinShader::Text);
   if (!mat) return;
-  if (!mesh_) mesh_ = std::make_shared<Mesh>();
-  if (!meshCurrent_ || color != builtColor_) {
-    BuildTextMesh(*layout, color, *mesh_);
-    meshCurrent_ = true;
-    builtColor_ = color;
-  }
+  Mesh& mesh = text_.GlyphMesh(color);
   const mat4 objectToWorld = node().WorldMatrix();
   vec3 lo, hi;
-  mesh_->Bounds(&lo, &hi);
+  mesh.Bounds(&lo, &hi);
   if (ctx.OutsideScreen(objectToWorld, lo, hi)) return;
-  auto atlas = builtFont_->AtlasTexture();
+  auto atlas = text_.font()->AtlasTexture();
   if (!atlas || !atlas->valid()) return;
   if (!BindMaterial(*mat, objectToWorld, ctx, atlas.get())) return;
-  mesh_->Draw();
-}
-
-void BuildTextMesh(const TextLayout& layout, vec4 color, Mesh& mesh) {
-  std::vector<vec3> v;
-  std::vector<vec2> uv;
-  std::vector<int> tri;
-  v.reserve(layout.quads.size() * 4);
-  uv.reserve(layout.quads.size() * 4);
-  tri.reserve(layout.quads.size() * 6);
-  for (const TextQuad& q : layout.quads) {
-    int base = static_cast<int>(v.size());
-    v.push_back({q.min.x, q.min.y, 0.0f});
-    v.push_back({q.max.x, q.min.y, 0.0f});
-    v.push_back({q.max.x, q.max.y, 0.0f});
-    v.push_back({q.min.x, q.max.y, 0.0f});
-    uv.push_back({q.uv.x, q.uv.y});
-    uv.push_back({q.uv.z, q.uv.y});
-    uv.push_back({q.uv.z, q.uv.w});
-    uv.push_back({q.uv.x, q.uv.w});
-    for (int k : {0, 1, 2, 0, 2, 3}) tri.push_back(base + k);
-  }
-  mesh.SetVertices(v);
-  mesh.SetUVs(uv);
-  mesh.SetColors(std::vector<vec4>(v.size(), color));
-  mesh.SetTriangles(tri);
+  mesh.Draw();
 }
 
 }  // namespace sb::platform

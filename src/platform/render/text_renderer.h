@@ -15,6 +15,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/renderable.h"
 #include "platform/render/text_layout.h"
+#include "platform/render/text_mesh.h"
 #include "shared/math.h"
 
 namespace sb::platform {
@@ -43,20 +44,7 @@ class TextRenderer : public ComponentOf<TextRenderer, Renderable> {
  private:
   Font* ResolveFont();
 
-  TextLayout layout_;
-  bool hasLayout_ = false;
-  // What layout_ and the mesh were built from.
-  std::string builtText_;
-  Font* builtFont_ = nullptr;
-  float builtSize_ = 0.0f;
-  TextAlign builtAlign_ = TextAlign::Center;
-  TextVerticalAlign builtVertical_ = TextVerticalAlign::Middle;
-  vec4 builtColor_{-1.0f};
-  bool meshCurrent_ = false;
-  std::shared_ptr<Mesh> mesh_;
+  TextMesh text_;
 };
-
-/// Fills `mesh` with one quad per glyph of `layout` in the plane z = 0.
-void BuildTextMesh(const TextLayout& layout, vec4 color, Mesh& mesh);
 
 }  // namespace sb::platform

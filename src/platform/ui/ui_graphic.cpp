@@ -77,19 +77,7 @@ const TextLayout* UiText::LayoutIn(const UiRect& rect) {
     f = r ? r->DefaultFont().get() : nullptr;
   }
   if (f == nullptr) return nullptr;
-  if (!hasLayout_ || text != builtText_ || f != builtFont_ || fontSize != builtSize_ || alignment != builtAlign_ ||
-      verticalAlignment != builtVertical_ || rect.min != builtRect_.min || rect.max != builtRect_.max) {
-    layout_ = LayoutText(*f, text, fontSize, alignment, verticalAlignment, rect.min, rect.max);
-    hasLayout_ = true;
-    meshCurrent_ = false;
-    builtText_ = text;
-    builtFont_ = f;
-    builtSize_ = fontSize;
-    builtAlign_ = alignment;
-    builtVertical_ = verticalAlignment;
-    builtRect_ = rect;
-  }
-  return &layout_;
+  return &text_.Layout(*f, text, fontSize, alignment, verticalAlignment, rect.min, rect.max);
 }
 
 const TextLayout* UiText::Layout() {
@@ -103,16 +91,11 @@ void UiText::DrawUi(UiDrawContext& ctx, const UiFrame& frame) {
   if (layout == nullptr || layout->quads.empty()) return;
   std::shared_ptr<Material> mat = material ? material : ctx.renderer.DefaultMaterial(BuiltinShader::Text);
   if (!mat) return;
-  if (!mesh_) mesh_ = std::make_shared<Mesh>();
-  if (!meshCurrent_ || color != builtColor_) {
-    BuildTextMesh(*layout, color, *mesh_);
-    meshCurrent_ = true;
-    builtColor_ = color;
-  }
-  auto atlas = builtFont_->AtlasTexture();
+  Mesh& mesh = text_.GlyphMesh(color);
+  auto atlas = text_.font()->AtlasTexture();
   if (!atlas || !atlas->valid()) return;
   if (!BindObjectMaterial(*mat, frame.toCanvas, ctx.canvasToClip, vec3(0.0f), atlas.get())) return;
-  mesh_->Draw();
+  mesh.Draw();
 }
 
 }  // namespace sb::platform

@@ -11,6 +11,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/render/text_layout.h"
+#include "platform/render/text_mesh.h"
 #include "platform/scene/component.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_element.h"
@@ -75,17 +76,7 @@ class UiText : public ComponentOf<UiText, UiGraphic> {
  private:
   const TextLayout* LayoutIn(const UiRect& rect);
 
-  TextLayout layout_;
-  bool hasLayout_ = false;
-  std::string builtText_;
-  Font* builtFont_ = nullptr;
-  float builtSize_ = 0.0f;
-  TextAlign builtAlign_ = TextAlign::Center;
-  TextVerticalAlign builtVertical_ = TextVerticalAlign::Middle;
-  UiRect builtRect_;
-  vec4 builtColor_{-1.0f};
-  bool meshCurrent_ = false;
-  std::shared_ptr<Mesh> mesh_;
+  TextMesh text_;
 };
 
 }  // namespace sb::platform
