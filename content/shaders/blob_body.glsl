@@ -10,12 +10,7 @@
 // feather come from it. _Frost = 1 turns the body to ice: pale, with
 // crystal facets and a white frosted rim.
 #ifdef VERTEX
-in vec3 a_position;
-in vec3 a_normal;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec3 v_normal;
 out vec2 v_world;
 out vec2 v_local;

@@ -9,9 +9,7 @@
 // or above _range leaves the level open and one below the holes' depth
 // closes it.
 #ifdef VERTEX
-in vec3 a_position;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec2 v_world;
 out vec2 v_uv;
 void main() {

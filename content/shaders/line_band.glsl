@@ -4,11 +4,7 @@
 // across the band, -1..1 on its edges; v_world is the world position (for
 // patterns that stay put while the line moves).
 #ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out float v_across;
 out vec2 v_world;
 out vec4 v_color;

@@ -2,11 +2,7 @@
 // the line's edges and a little beyond on the one-pixel feather, which fades
 // out so that edges are smooth.
 #ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out float v_across;
 out vec4 v_color;
 void main() {

@@ -4,11 +4,7 @@
 // at the light's full strength. _LightDir (xyz, towards the light) overrides
 // the direction when set.
 #ifdef VERTEX
-in vec3 a_position;
-in vec3 a_normal;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec3 v_normal;
 out vec4 v_color;
 void main() {

@@ -1,10 +1,7 @@
 // Meshes in one colour: vertex colour (white when the mesh has none) times
 // _Color.
 #ifdef VERTEX
-in vec3 a_position;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec4 v_color;
 void main() {
   v_color = a_color;

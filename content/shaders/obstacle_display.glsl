@@ -5,10 +5,7 @@
 // rivets and the one-pixel antialiased edge keep their width on every size.
 // _Color is the steel.
 #ifdef VERTEX
-in vec3 a_position;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec2 v_p;
 out vec2 v_half;
 out vec4 v_color;

@@ -7,11 +7,7 @@
 // of that triangle, which gives the crate's frame (_Frame world units), a
 // dark edge line and a one-pixel feather. _Color tints the wood.
 #ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec2 v_local;
 out vec2 v_world;
 out float v_radial;

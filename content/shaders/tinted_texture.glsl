@@ -2,11 +2,7 @@
 // and text_sdf.glsl): the vertex stage, which places the quad and passes its
 // uv and vertex colour on, and the fragment stage's inputs and output.
 #ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec2 v_uv;
 out vec4 v_color;
 void main() {

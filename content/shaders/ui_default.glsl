@@ -4,11 +4,7 @@
 // the element's units, as are the vertex positions; edges are antialiased
 // over one pixel whatever the scale.
 #ifdef VERTEX
-in vec3 a_position;
-in vec2 a_uv;
-in vec4 a_color;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
+#include "vertex_inputs.glsl"
 out vec2 v_uv;
 out vec2 v_local;
 out vec4 v_color;
