@@ -36,6 +36,9 @@ TEST(JsonFields, EachKindOfFieldKeepsWhatItAcceptsAndRefusesTheRest) {
   const auto flag = [](JsonSection& s) { return s.Bool("v") ? 1.0f : 0.0f; };
   const auto vectorY = [](JsonSection& s) { return s.Vector("v").y; };
   const auto colorB = [](JsonSection& s) { return s.Color("v").b; };
+  const auto positiveX = [](JsonSection& s) { return s.Vector("v", NumberRange::Positive()).x; };
+  const auto pairB = [](JsonSection& s) { return static_cast<float>(s.IntegerPair("v", 8, 8192)[1]); };
+  const auto textLength = [](JsonSection& s) { return static_cast<float>(s.Text("v").size()); };
   const FieldCase cases[] = {
       {"-2.5", any, true, -2.5f},
       {"\"2\"", any, false, 0},
@@ -80,6 +83,14 @@ TEST(JsonFields, EachKindOfFieldKeepsWhatItAcceptsAndRefusesTheRest) {
       {"[0, 0, -0.5, 1]", colorB, false, 0},
       {"[1, 1, 1]", colorB, false, 0},
       {"\"white\"", colorB, false, 0},
+      {"[2, 3]", positiveX, true, 2.0f},
+      {"[2, 0]", positiveX, false, 0},  // each component in the range
+      {"[256, 512]", pairB, true, 512.0f},
+      {"[256, 4]", pairB, false, 0},
+      {"[256, 512.5]", pairB, false, 0},
+      {"[256]", pairB, false, 0},
+      {"\"paired\"", textLength, true, 6.0f},
+      {"5", textLength, false, 0},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(c.value);
@@ -128,6 +139,42 @@ TEST(JsonFields, SectionsAreObjectsWithOnlyTheKeysRead) {
     if (c.place[0] == '\0') {
       EXPECT_TRUE(fields.ok()) << error;
       EXPECT_EQ(x, 1.0f);
+    } else {
+      EXPECT_FALSE(fields.ok());
+      EXPECT_EQ(error.rfind(std::string("f.json: ") + c.place, 0), 0u) << error;
+    }
+  }
+}
+
+TEST(JsonFields, OptionalSectionsAndFieldsKeepTheirDefaultsWhenAbsent) {
+  struct Case {
+    const char* file;
+    float kept;         // what x holds afterwards (default 7)
+    const char* place;  // the key path the message names; "" when accepted
+  } cases[] = {
+      {R"({})", 7.0f, ""},
+      {R"({"a": {}})", 7.0f, ""},
+      {R"({"a": {"x": 2}})", 2.0f, ""},
+      {R"({"a": {"x": -2}})", 7.0f, "a.x: expected a number greater than 0"},
+      {R"({"a": {"y": 2}})", 7.0f, "a.y: unknown key"},
+      {R"({"a": null})", 7.0f, "a: expected an object"},
+      {R"({"a": [1]})", 7.0f, "a: expected an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string error;
+    JsonFields fields("f.json", &error);
+    const json file = json::parse(c.file);
+    JsonSection a = fields.Root(file).OptionalSection("a");
+    float x = 7.0f;
+    if (a.Has("x")) {
+      const float read = a.Number("x", NumberRange::Positive());
+      if (fields.ok()) x = read;
+    }
+    a.RejectUnknown();
+    EXPECT_EQ(x, c.kept);
+    if (c.place[0] == '\0') {
+      EXPECT_TRUE(fields.ok()) << error;
     } else {
       EXPECT_FALSE(fields.ok());
       EXPECT_EQ(error.rfind(std::string("f.json: ") + c.place, 0), 0u) << error;

@@ -14,6 +14,14 @@ using nlohmann::json;
 // infinity).
 bool FloatRange(double x) { return std::isfinite(x) && std::fabs(x) <= std::numeric_limits<float>::max(); }
 
+// A whole number from lo to hi, as written (an unsigned number above the
+// signed 64-bit range would read as a negative one).
+bool WholeNumberIn(const json& v, int32_t lo, int32_t hi) {
+  return v.is_number_integer() &&
+         (!v.is_number_unsigned() || (hi >= 0 && v.get<uint64_t>() <= static_cast<uint64_t>(hi))) &&
+         v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+}
+
 // A bound for a message: 0, 1, 0.5, 1e+06.
 std::string Bound(double x) {
   char buf[32];
@@ -86,12 +94,7 @@ float JsonFields::Number(const json* v, const std::string& path, NumberRange ran
 
 int32_t JsonFields::Integer(const json* v, const std::string& path, int32_t lo, int32_t hi) {
   if (!ok_ || v == nullptr) return 0;
-  // An unsigned number above the signed 64-bit range would read as a
-  // negative one.
-  const bool good = v->is_number_integer() &&
-                    (!v->is_number_unsigned() || (hi >= 0 && v->get<uint64_t>() <= static_cast<uint64_t>(hi))) &&
-                    v->get<int64_t>() >= lo && v->get<int64_t>() <= hi;
-  if (!good) {
+  if (!WholeNumberIn(*v, lo, hi)) {
     Fail(path, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
                    DescribeJson(*v));
     return 0;
@@ -108,15 +111,47 @@ bool JsonFields::Bool(const json* v, const std::string& path) {
   return v->get<bool>();
 }
 
-vec2 JsonFields::Vector(const json* v, const std::string& path) {
+vec2 JsonFields::Vector(const json* v, const std::string& path, NumberRange range) {
   if (!ok_ || v == nullptr) return vec2(0.0f);
-  const bool good = v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number() &&
-                    FloatRange((*v)[0].get<double>()) && FloatRange((*v)[1].get<double>());
+  bool good = v->is_array() && v->size() == 2;
+  vec2 out(0.0f);
+  for (size_t i = 0; good && i < 2; ++i) {
+    const json& e = (*v)[i];
+    good = e.is_number() && FloatRange(e.get<double>()) && range.Holds(static_cast<float>(e.get<double>()));
+    if (good) out[static_cast<int>(i)] = static_cast<float>(e.get<double>());
+  }
   if (!good) {
-    Fail(path, "expected [x, y] with two numbers, found " + DescribeJson(*v));
+    const std::string each = range.Text() == "a number" ? "" : ", each " + range.Text();
+    Fail(path, "expected [x, y] with two numbers" + each + ", found " + DescribeJson(*v));
     return vec2(0.0f);
   }
-  return vec2(static_cast<float>((*v)[0].get<double>()), static_cast<float>((*v)[1].get<double>()));
+  return out;
+}
+
+std::array<int32_t, 2> JsonFields::IntegerPair(const json* v, const std::string& path, int32_t lo, int32_t hi) {
+  if (!ok_ || v == nullptr) return {0, 0};
+  bool good = v->is_array() && v->size() == 2;
+  std::array<int32_t, 2> out{0, 0};
+  for (size_t i = 0; good && i < 2; ++i) {
+    const json& e = (*v)[i];
+    good = WholeNumberIn(e, lo, hi);
+    if (good) out[i] = static_cast<int32_t>(e.get<int64_t>());
+  }
+  if (!good) {
+    Fail(path, "expected two whole numbers from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
+                   DescribeJson(*v));
+    return {0, 0};
+  }
+  return out;
+}
+
+std::string JsonFields::Text(const json* v, const std::string& path) {
+  if (!ok_ || v == nullptr) return {};
+  if (!v->is_string()) {
+    Fail(path, "expected a text, found " + DescribeJson(*v));
+    return {};
+  }
+  return v->get<std::string>();
 }
 
 vec4 JsonFields::Color(const json* v, const std::string& path) {
@@ -154,6 +189,15 @@ JsonSection JsonSection::Section(std::string_view key) {
     v = nullptr;
   }
   return JsonSection(*fields_, v, Path(key));
+}
+
+bool JsonSection::Has(std::string_view key) const {
+  return object_ != nullptr && fields_->ok() && object_->find(key) != object_->end();
+}
+
+JsonSection JsonSection::OptionalSection(std::string_view key) {
+  if (!Has(key)) return JsonSection(*fields_, nullptr, Path(key));
+  return Section(key);
 }
 
 void JsonSection::RejectUnknown() {

@@ -20,6 +20,7 @@
 // Values are described in messages in at most 40 characters, without
 // recursion: a file may nest deeper than the stack allows.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -83,8 +84,12 @@ class JsonFields {
   float Number(const nlohmann::json* value, const std::string& path, NumberRange range);
   int32_t Integer(const nlohmann::json* value, const std::string& path, int32_t lo, int32_t hi);
   bool Bool(const nlohmann::json* value, const std::string& path);
-  /// [x, y] with two numbers, each finite as a float.
-  vec2 Vector(const nlohmann::json* value, const std::string& path);
+  /// [x, y] with two numbers, each finite as a float and within `range`.
+  vec2 Vector(const nlohmann::json* value, const std::string& path, NumberRange range = NumberRange::Any());
+  /// [a, b] with two whole numbers from lo to hi.
+  std::array<int32_t, 2> IntegerPair(const nlohmann::json* value, const std::string& path, int32_t lo, int32_t hi);
+  /// A JSON string.
+  std::string Text(const nlohmann::json* value, const std::string& path);
   /// [r, g, b, a] with four numbers from 0 to 1.
   vec4 Color(const nlohmann::json* value, const std::string& path);
 
@@ -112,12 +117,24 @@ class JsonSection {
   const nlohmann::json* Get(std::string_view key);
   /// The object at `key`.
   JsonSection Section(std::string_view key);
+  /// Whether `key` is present, for optional fields:
+  ///   if (camera.Has("delay")) look.delay = camera.Number("delay", range);
+  bool Has(std::string_view key) const;
+  /// The object at `key` when present; otherwise a section in which nothing
+  /// is present (its fields keep their defaults).
+  JsonSection OptionalSection(std::string_view key);
   float Number(std::string_view key, NumberRange range) { return fields_->Number(Get(key), Path(key), range); }
   int32_t Integer(std::string_view key, int32_t lo, int32_t hi) {
     return fields_->Integer(Get(key), Path(key), lo, hi);
   }
   bool Bool(std::string_view key) { return fields_->Bool(Get(key), Path(key)); }
-  vec2 Vector(std::string_view key) { return fields_->Vector(Get(key), Path(key)); }
+  vec2 Vector(std::string_view key, NumberRange range = NumberRange::Any()) {
+    return fields_->Vector(Get(key), Path(key), range);
+  }
+  std::array<int32_t, 2> IntegerPair(std::string_view key, int32_t lo, int32_t hi) {
+    return fields_->IntegerPair(Get(key), Path(key), lo, hi);
+  }
+  std::string Text(std::string_view key) { return fields_->Text(Get(key), Path(key)); }
   vec4 Color(std::string_view key) { return fields_->Color(Get(key), Path(key)); }
 
   /// Refuses the first key that no read asked for: "<path>.<key>: unknown key".
