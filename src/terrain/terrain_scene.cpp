@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gpu/gpu.h"
+#include "platform/io/json_fields.h"
 #include "platform/render/mesh.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
@@ -13,77 +14,39 @@ namespace {
 
 using nlohmann::json;
 
-class Reader {
- public:
-  Reader(std::string_view file, std::string* error) : file_(file), error_(error) {}
+using platform::JsonSection;
+using platform::NumberRange;
 
-  bool Fail(const std::string& key, const std::string& what) {
-    if (error_) *error_ = std::string(file_) + ": terrain." + key + ": " + what;
-    return false;
+// The two target sizes of a field: [[width, height], [width, height]] for the
+// 8 x 16 and the 8 x 64 quads, with more than one texel per world unit.
+void ReadTargets(JsonSection& terrain, const char* key, std::array<TargetSize, 2>* out) {
+  platform::JsonFields& fields = terrain.fields();
+  const json* v = terrain.Get(key);
+  if (v == nullptr) return;
+  if (!v->is_array() || v->size() != 2) {
+    fields.Fail(terrain.Path(key), "expected two [width, height] pairs, found " + platform::DescribeJson(*v));
+    return;
   }
-
-  bool PositiveFloat(const json& obj, const char* key, float* out, bool required) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return required ? Fail(key, "missing (a number greater than 0)") : true;
-    if (!it->is_number()) return Fail(key, "expected a number greater than 0");
-    float v = it->get<float>();
-    if (!std::isfinite(v) || !(v > 0.0f)) return Fail(key, "expected a number greater than 0");
-    *out = v;
-    return true;
-  }
-
-  bool Int(const json& v, const std::string& key, int lo, int hi, int* out) {
-    if (!v.is_number_integer()) {
-      return Fail(key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+  const int minHeight[2] = {17, 65};
+  for (size_t k = 0; k < 2; ++k) {
+    const json& pair = (*v)[k];
+    const std::string where = terrain.Path(key) + "[" + std::to_string(k) + "]";
+    if (!pair.is_array() || pair.size() != 2) {
+      fields.Fail(where, "expected [width, height], found " + platform::DescribeJson(pair));
+      return;
     }
-    long long n = v.get<long long>();
-    if (n < lo || n > hi) {
-      return Fail(key, "expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", found " +
-                           std::to_string(n));
-    }
-    *out = static_cast<int>(n);
-    return true;
+    (*out)[k].width = fields.Integer(&pair[0], where + "[0]", 9, 8192);
+    (*out)[k].height = fields.Integer(&pair[1], where + "[1]", minHeight[k], 8192);
   }
+}
 
-  bool Targets(const json& obj, const char* key, std::array<TargetSize, 2>* out) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return Fail(key, "missing (two [width, height] pairs)");
-    if (!it->is_array() || it->size() != 2) return Fail(key, "expected two [width, height] pairs");
-    // More than one texel per world unit over the 8 x 16 and 8 x 64 quads.
-    const int minHeight[2] = {17, 65};
-    for (size_t k = 0; k < 2; ++k) {
-      const json& pair = (*it)[k];
-      std::string where = std::string(key) + "[" + std::to_string(k) + "]";
-      if (!pair.is_array() || pair.size() != 2) return Fail(where, "expected [width, height]");
-      TargetSize& t = (*out)[k];
-      if (!Int(pair[0], where + "[0]", 9, 8192, &t.width)) return false;
-      if (!Int(pair[1], where + "[1]", minHeight[k], 8192, &t.height)) return false;
-    }
-    return true;
-  }
-
-  bool Tile(const json& obj, const char* key, int* size, uint32_t* seed) {
-    auto it = obj.find(key);
-    if (it == obj.end()) return true;
-    if (!it->is_object()) return Fail(key, "expected an object with \"size\" and \"seed\"");
-    for (auto& [k, v] : it->items()) {
-      if (k == "size") {
-        if (!Int(v, std::string(key) + ".size", 16, 2048, size)) return false;
-      } else if (k == "seed") {
-        int s = 0;
-        if (!Int(v, std::string(key) + ".seed", 0, 2147483647, &s)) return false;
-        *seed = static_cast<uint32_t>(s);
-      } else {
-        return Fail(std::string(key) + "." + k, "unknown key");
-      }
-    }
-    return true;
-  }
-
- private:
-  std::string_view file_;
-  std::string* error_;
-};
+// An optional tile: {"size": texels, "seed": n}, each optional.
+void ReadTile(JsonSection& terrain, const char* key, int* size, uint32_t* seed) {
+  JsonSection tile = terrain.OptionalSection(key);
+  if (tile.Has("size")) *size = tile.Integer("size", 16, 2048);
+  if (tile.Has("seed")) *seed = static_cast<uint32_t>(tile.Integer("seed", 0, 2147483647));
+  tile.RejectUnknown();
+}
 
 std::shared_ptr<platform::Mesh> UnitQuad() {
   auto mesh = std::make_shared<platform::Mesh>();
@@ -97,57 +60,30 @@ std::shared_ptr<platform::Mesh> UnitQuad() {
 }  // namespace
 
 std::optional<TerrainConfig> ParseTerrainConfig(const json& terrain, std::string_view file, std::string* error) {
-  Reader r(file, error);
-  TerrainConfig c;
+  platform::JsonFields fields(std::string(file), error);
   if (!terrain.is_object()) {
-    if (error) *error = std::string(file) + ": terrain: expected an object";
+    fields.Fail("terrain", "expected an object, found " + platform::DescribeJson(terrain));
     return std::nullopt;
   }
-  static const char* const kKeys[] = {"digRadius",   "range",   "diggingOn", "sandTargets",
-                                      "rockTargets", "shaders", "sandTile",  "rockTile"};
-  for (auto& [k, v] : terrain.items()) {
-    bool known = false;
-    for (const char* key : kKeys) known = known || k == key;
-    if (!known) {
-      r.Fail(k, "unknown key");
-      return std::nullopt;
-    }
+  JsonSection t(fields, &terrain, "terrain");
+  TerrainConfig c;
+  c.digRadius = t.Number("digRadius", NumberRange::Positive());
+  c.range = t.Number("range", NumberRange::Positive());
+  if (t.Has("diggingOn")) c.diggingOn = t.Bool("diggingOn");
+  ReadTargets(t, "sandTargets", &c.sandTargets);
+  ReadTargets(t, "rockTargets", &c.rockTargets);
+  JsonSection shaders = t.OptionalSection("shaders");
+  for (auto [key, name] : {std::pair{"init", &c.initShader}, std::pair{"dot", &c.dotShader},
+                           std::pair{"segment", &c.segmentShader}, std::pair{"foreground", &c.foregroundShader}}) {
+    if (!shaders.Has(key)) continue;
+    *name = shaders.Text(key);
+    if (fields.ok() && name->empty()) fields.Fail(shaders.Path(key), "expected a shader name, found \"\"");
   }
-  if (!r.PositiveFloat(terrain, "digRadius", &c.digRadius, true)) return std::nullopt;
-  if (!r.PositiveFloat(terrain, "range", &c.range, true)) return std::nullopt;
-  if (auto it = terrain.find("diggingOn"); it != terrain.end()) {
-    if (!it->is_boolean()) {
-      r.Fail("diggingOn", "expected true or false");
-      return std::nullopt;
-    }
-    c.diggingOn = it->get<bool>();
-  }
-  if (!r.Targets(terrain, "sandTargets", &c.sandTargets)) return std::nullopt;
-  if (!r.Targets(terrain, "rockTargets", &c.rockTargets)) return std::nullopt;
-  if (auto it = terrain.find("shaders"); it != terrain.end()) {
-    if (!it->is_object()) {
-      r.Fail("shaders", "expected an object of shader names");
-      return std::nullopt;
-    }
-    for (auto& [k, v] : it->items()) {
-      std::string* target = k == "init"         ? &c.initShader
-                            : k == "dot"        ? &c.dotShader
-                            : k == "segment"    ? &c.segmentShader
-                            : k == "foreground" ? &c.foregroundShader
-                                                : nullptr;
-      if (target == nullptr) {
-        r.Fail("shaders." + k, "unknown key");
-        return std::nullopt;
-      }
-      if (!v.is_string() || v.get<std::string>().empty()) {
-        r.Fail("shaders." + k, "expected a shader name");
-        return std::nullopt;
-      }
-      *target = v.get<std::string>();
-    }
-  }
-  if (!r.Tile(terrain, "sandTile", &c.sandTileSize, &c.sandTileSeed)) return std::nullopt;
-  if (!r.Tile(terrain, "rockTile", &c.rockTileSize, &c.rockTileSeed)) return std::nullopt;
+  shaders.RejectUnknown();
+  ReadTile(t, "sandTile", &c.sandTileSize, &c.sandTileSeed);
+  ReadTile(t, "rockTile", &c.rockTileSize, &c.rockTileSeed);
+  t.RejectUnknown();
+  if (!fields.ok()) return std::nullopt;
   return c;
 }
 
