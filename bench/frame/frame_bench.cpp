@@ -73,7 +73,9 @@ class PlayedGame {
       error_ = "cannot create " + dataDir_.string() + ": " + ec.message();
       return;
     }
-    const int level = LevelNumber(levelName);
+    game::LevelManager catalogue;
+    catalogue.Awake();
+    const int level = catalogue.LevelNumber(levelName);
     if (level < 1) {
       error_ = levelName + " is not in the catalogue";
       return;
@@ -89,8 +91,7 @@ class PlayedGame {
     config.dataDirectory = dataDir_;
     config.contentDirectory = SB_CONTENT_DIR;
     engine_ = std::make_unique<platform::Engine>(config);
-    engine_->AttachGpu();
-    engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), kScreenWidth, kScreenHeight);
+    gl_->AttachTo(*engine_);
     auto scene = app::BuildPlayScene(*engine_, &error_);
     if (!scene) return;
     scene_ = std::move(*scene);
@@ -134,16 +135,6 @@ class PlayedGame {
   }
 
  private:
-  static int LevelNumber(const std::string& name) {
-    game::LevelManager catalogue;
-    catalogue.Awake();
-    for (int n = 1; n <= static_cast<int>(catalogue.levelName.size()); ++n) {
-      const int index = catalogue.CatalogueIndex(n);
-      if (index >= 0 && catalogue.levelName[static_cast<size_t>(index)] == name) return n;
-    }
-    return -1;
-  }
-
   std::string error_;
   fs::path dataDir_;
   std::unique_ptr<platform::HeadlessGl> gl_;

@@ -10,7 +10,6 @@
 #include "game/level/level_manager.h"
 #include "physics/physics_manager.h"
 #include "physics/tuning.h"
-#include "platform/gpu/gpu.h"
 #include "platform/render/camera.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -57,8 +56,7 @@ LevelWorld::LevelWorld(const fs::path& levelFile) {
   config.contentDirectory = SB_CONTENT_DIR;
   config.analyticsFile = false;
   engine_ = std::make_unique<platform::Engine>(config);
-  engine_->AttachGpu();
-  engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), kFramebufferSize, kFramebufferSize);
+  gl_->AttachTo(*engine_);
 
   platform::Scene& sceneGraph = engine_->scene();
   platform::Node* cam = sceneGraph.CreateRoot("Main Camera");

@@ -106,11 +106,7 @@ int LevelNumber(const std::string& arg) {
   if (end != arg.c_str() && *end == '\0') return n >= 1 && n < 100000 ? static_cast<int>(n) : 0;
   game::LevelManager catalogue;
   catalogue.Awake();
-  for (int k = 1; k <= static_cast<int>(catalogue.levelName.size()); ++k) {
-    const int index = catalogue.CatalogueIndex(k);
-    if (index >= 0 && catalogue.levelName[static_cast<size_t>(index)] == arg) return k;
-  }
-  return 0;
+  return catalogue.LevelNumber(arg);
 }
 
 bool ParsePositive(const std::string& text, int* out) {

@@ -40,8 +40,7 @@ class CarveScene {
     config.analyticsFile = false;
     engine_ = std::make_unique<platform::Engine>(config);
     if (gl_) {
-      engine_->AttachGpu();
-      engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), 64, 64);
+      gl_->AttachTo(*engine_);
     }
     platform::Node* cam = engine_->scene().CreateRoot("Main Camera");
     cam->localPosition = vec3(0, 0, -10);

@@ -26,7 +26,6 @@
 #include "cli/start_level.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
-#include "platform/gpu/gpu.h"
 #include "platform/io/asset_store.h"
 
 namespace {
@@ -101,8 +100,7 @@ int main(int argc, char** argv) {
     config.contentDirectory = sb::platform::AssetStore::DefaultRoot();
     config.analyticsFile = false;
     sb::platform::Engine engine(config);
-    engine.AttachGpu();
-    engine.gpu()->SetScreenFramebuffer(gl->framebuffer(), width, height);
+    gl->AttachTo(engine);
     auto scene = sb::app::BuildPlayScene(engine, &error);
     if (!scene) {
       std::fprintf(stderr, "bench_web_frame: %s\n", error.c_str());

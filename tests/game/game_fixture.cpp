@@ -6,7 +6,6 @@
 #include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/save_file.h"
-#include "platform/gpu/gpu.h"
 #include "platform/io/asset_store.h"
 #include "support/gl_fixture.h"
 
@@ -61,8 +60,7 @@ PlaySceneFixture::PlaySceneFixture(Options options) {
   engine_ = std::make_unique<platform::Engine>(config);
   engine_->analytics().KeepAll(true);  // Reports() lists them all
   if (gl_) {
-    engine_->AttachGpu();
-    engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), options.width, options.height);
+    gl_->AttachTo(*engine_);
   }
   std::string error;
   scene_ = app::BuildPlayScene(*engine_, &error);

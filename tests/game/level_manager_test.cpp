@@ -50,6 +50,14 @@ TEST_F(LevelManagerTest, CatalogueIsFilledAtCreation) {
   EXPECT_EQ(manager->nbLevelLooping, 20);
 }
 
+TEST_F(LevelManagerTest, LevelNumberIsTheFirstLevelOfAnEntry) {
+  EXPECT_EQ(manager->LevelNumber("Level_0_R"), 1);
+  EXPECT_EQ(manager->LevelNumber("Level_AAS_D"), 5);
+  EXPECT_EQ(manager->LevelNumber("Level_AAR_F"), 23);  // not 43, its next turn
+  EXPECT_EQ(manager->LevelNumber("Level_ZZZ_R"), 0);
+  EXPECT_EQ(manager->LevelNumber(""), 0);
+}
+
 struct IndexCase {
   int level;
   const char* name;

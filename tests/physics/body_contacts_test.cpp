@@ -175,6 +175,18 @@ class BroadPhaseTest : public ::testing::Test {
     w.Reset();
     w.manager->SimulationOff();
   }
+  // Blob 0 with only particle 0 near blob 1, stepping from `last` to `next`
+  // (the others far away), its centre at the origin and its bounding circle
+  // reaching blob 1, and no contacts yet.
+  void OnlyParticle0(vec2 last, vec2 next) {
+    Blob& a = w.blob(0);
+    for (size_t i = 0; i < a.lastPos.size(); ++i) a.lastPos[i] = a.newPos[i] = vec2(-5.0f, 5.0f);
+    a.lastPos[0] = last;
+    a.newPos[0] = next;
+    a.centerMass = vec2(0.0f);
+    a.boundingRadius = 1.0f;
+    a.ClearCollisionConstraints();
+  }
   size_t Contacts() {
     Blob& a = w.blob(0);
     a.ClearCollisionConstraints();
@@ -224,15 +236,8 @@ TEST_F(BroadPhaseTest, PathFormsAgainstAnotherRing) {
       {"inside at both ends: resting", {0.8f, 0.0f}, {0.85f, 0.0f}, true, false},
       {"leaving: none", {0.8f, 0.0f}, {0.2f, 0.0f}, false, false},
   };
-  const std::vector<vec2> savedLast = a.lastPos, savedNew = a.newPos;
   for (const auto& c : cases) {
-    // Only particle 0 is near b; the others are moved far away.
-    for (size_t i = 0; i < a.lastPos.size(); ++i) a.lastPos[i] = a.newPos[i] = vec2(-5.0f, 5.0f);
-    a.lastPos[0] = c.last;
-    a.newPos[0] = c.next;
-    a.centerMass = vec2(0.0f);
-    a.boundingRadius = 1.0f;
-    a.ClearCollisionConstraints();
+    OnlyParticle0(c.last, c.next);
     a.GetCollisionsBlobWithBlobs(0);
     ASSERT_EQ(a.collisionConstraints.size(), c.contact ? 1u : 0u) << c.name;
     if (c.contact && c.onRing) {
@@ -241,8 +246,6 @@ TEST_F(BroadPhaseTest, PathFormsAgainstAnotherRing) {
       EXPECT_NEAR(a.collisionConstraints[0].contactPoint.x, b.lastPos[6].x, 0.02f) << c.name;
     }
   }
-  a.lastPos = savedLast;
-  a.newPos = savedNew;
 }
 
 // The blob's own step shares an overlap with a simulated blob: each of the
@@ -267,15 +270,9 @@ TEST_F(BroadPhaseTest, SharedContactsMeetHalfway) {
       {"frozen other, inside: the full depth", {0.5f, 0.0f}, {0.5f, 0.0f}, false, true, side},
       {"frozen other, entering: the full depth", {0.2f, 0.0f}, {0.6f, 0.0f}, false, true, side},
   };
-  const std::vector<vec2> savedLast = a.lastPos, savedNew = a.newPos;
   for (const auto& c : cases) {
-    for (size_t i = 0; i < a.lastPos.size(); ++i) a.lastPos[i] = a.newPos[i] = vec2(-5.0f, 5.0f);
-    a.lastPos[0] = c.last;
-    a.newPos[0] = c.next;
-    a.centerMass = vec2(0.0f);
-    a.boundingRadius = 1.0f;
+    OnlyParticle0(c.last, c.next);
     b.simulated = c.otherSimulated;
-    a.ClearCollisionConstraints();
     a.GetCollisionsBlobWithBlobs(0, PhysicalObject::BlobOverlap::kShared);
     ASSERT_EQ(a.collisionConstraints.size(), c.contact ? 1u : 0u) << c.name;
     if (!c.contact) continue;
@@ -286,9 +283,6 @@ TEST_F(BroadPhaseTest, SharedContactsMeetHalfway) {
     const float lineX = cc.contactPoint.x + cc.contactPoint.y * n.y / n.x;
     EXPECT_NEAR(lineX, c.pushedTo, 0.01f) << c.name;
   }
-  b.simulated = true;
-  a.lastPos = savedLast;
-  a.newPos = savedNew;
 }
 
 TEST_F(BroadPhaseTest, ABodyWithoutParticlesAppendsNothing) {

@@ -18,7 +18,6 @@
 #include "game/screen_flow.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
-#include "platform/gpu/gpu.h"
 #include "platform/io/image_file.h"
 #include "platform/render/camera.h"
 #include "platform/scene/node.h"
@@ -51,8 +50,7 @@ class PlaySceneShot : public ::testing::Test {
     config.dataDirectory = dataDir_;
     config.contentDirectory = content_;
     engine_ = std::make_unique<platform::Engine>(config);
-    engine_->AttachGpu();
-    engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), kWidth, kHeight);
+    gl_->AttachTo(*engine_);
     scene_ = app::BuildPlayScene(*engine_, &error);
     ASSERT_TRUE(scene_) << error;
   }

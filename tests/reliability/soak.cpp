@@ -482,8 +482,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     config.dataDirectory = dataDir;
     config.contentDirectory = options.content;
     platform::Engine engine(config);
-    engine.AttachGpu();
-    engine.gpu()->SetScreenFramebuffer(gl->framebuffer(), options.width, options.height);
+    gl->AttachTo(engine);
     auto scene = app::BuildPlayScene(engine, &error);
     if (!scene) {
       report.faults.push_back(error);

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/gpu/gpu.h"
-
 namespace sb::test {
 namespace fs = std::filesystem;
 
@@ -33,8 +31,7 @@ TestEngine::TestEngine(Options options) {
   config.contentDirectory = SB_CONTENT_DIR;
   engine_ = std::make_unique<platform::Engine>(config);
   if (gl_) {
-    engine_->AttachGpu();
-    engine_->gpu()->SetScreenFramebuffer(gl_->framebuffer(), options.width, options.height);
+    gl_->AttachTo(*engine_);
   }
 }
 

@@ -14,7 +14,6 @@
 #include "cli/start_level.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
-#include "platform/gpu/gpu.h"
 #include "platform/io/asset_store.h"
 #include "platform/io/files.h"
 #include "platform/io/image_file.h"
@@ -204,8 +203,7 @@ int RunGame(const CliArgs& args) {
   config.contentDirectory = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
   platform::Engine engine(config);
   engine.analytics().KeepAll(true);  // --state lists every report of the run
-  engine.AttachGpu();
-  engine.gpu()->SetScreenFramebuffer(gl->framebuffer(), args.screenWidth, args.screenHeight);
+  gl->AttachTo(engine);
 
   auto scene = app::BuildPlayScene(engine, &error);
   if (!scene) return BadInput(error);

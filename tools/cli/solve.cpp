@@ -22,7 +22,6 @@
 #include "hints/hint_player.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
-#include "platform/gpu/gpu.h"
 #include "platform/io/asset_store.h"
 #include "platform/render/camera.h"
 
@@ -55,8 +54,7 @@ class Game {
     config.dataDirectory = dataDir;
     config.contentDirectory = content;
     game->engine_ = std::make_unique<platform::Engine>(config);
-    game->engine_->AttachGpu();
-    game->engine_->gpu()->SetScreenFramebuffer(gl.framebuffer(), gl.width(), gl.height());
+    gl.AttachTo(*game->engine_);
     game->engine_->SetDrawing(false);
     game->screenSize_ = vec2(static_cast<float>(gl.width()), static_cast<float>(gl.height()));
     if (onGame) onGame(*game->engine_, run);

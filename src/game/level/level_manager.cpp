@@ -30,6 +30,15 @@ int LevelManager::CatalogueIndex(int level) const {
   return static_cast<int>(index);
 }
 
+int LevelManager::LevelNumber(std::string_view name) const {
+  // Levels 1 .. size() reach every catalogue entry once.
+  for (int level = 1; level <= static_cast<int>(levelName.size()); ++level) {
+    const int index = CatalogueIndex(level);
+    if (index >= 0 && levelName[static_cast<size_t>(index)] == name) return level;
+  }
+  return 0;
+}
+
 LevelResult LevelManager::Record(std::string_view name) {
   if (auto it = cache_.find(name); it != cache_.end()) return LevelResult{it->second, ""};
   LevelResult result = LoadLevelAsset(engine().assets(), name);

@@ -70,6 +70,8 @@ class LevelManager : public platform::ComponentOf<LevelManager> {
   /// nbLevelIntro, then ((level - nbLevelIntro - 1) mod nbLevelLooping) +
   /// nbLevelIntro. -1 for a level below 1 or a catalogue not yet filled.
   int CatalogueIndex(int level) const;
+  /// The first level number whose catalogue entry is `name`; 0 when none is.
+  int LevelNumber(std::string_view name) const;
 
   /// The record of catalogue entry `name`, read once from the engine's asset
   /// store and then shared from the cache.

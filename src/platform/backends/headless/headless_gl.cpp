@@ -3,7 +3,9 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include "platform/engine.h"
 #include "platform/gpu/gl.h"
+#include "platform/gpu/gpu.h"
 
 namespace sb::platform {
 
@@ -83,6 +85,11 @@ std::vector<uint8_t> HeadlessGl::ReadScreen() const {
               bottomUp.begin() + static_cast<long>(row * (height_ - y)), topDown.begin() + static_cast<long>(row * y));
   }
   return topDown;
+}
+
+void HeadlessGl::AttachTo(Engine& engine) const {
+  engine.AttachGpu();
+  engine.gpu()->SetScreenFramebuffer(fbo_, width_, height_);
 }
 
 }  // namespace sb::platform

@@ -15,6 +15,8 @@
 
 namespace sb::platform {
 
+class Engine;
+
 class HeadlessGl {
  public:
   /// Makes a context current with a width x height screen framebuffer, or
@@ -28,6 +30,8 @@ class HeadlessGl {
   unsigned framebuffer() const { return fbo_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  /// Gives `engine` its GPU, which draws the screen into this framebuffer.
+  void AttachTo(Engine& engine) const;
   /// The screen's pixels, RGBA, top row first (ready for an image file).
   std::vector<uint8_t> ReadScreen() const;
 

@@ -18,7 +18,6 @@
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/backends/sdl/desktop.h"
 #include "platform/engine.h"
-#include "platform/gpu/gpu.h"
 #include "platform/io/asset_store.h"
 #include "platform/io/image_file.h"
 #include "platform/render/camera.h"
@@ -289,8 +288,7 @@ int RunHeadless(int width, int height, int frames, const std::string& shot) {
   config.contentDirectory = AssetStore::DefaultRoot();
   config.analyticsFile = false;
   Engine engine(config);
-  engine.AttachGpu();
-  engine.gpu()->SetScreenFramebuffer(gl->framebuffer(), width, height);
+  gl->AttachTo(engine);
   BuildDemo(engine);
   Camera* cam = Camera::Main();
   for (int f = 0; f < frames; ++f) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/web/webgl_context.h"
 #include "platform/gpu/gpu.h"
 #include "platform/io/analytics.h"
 #include "platform/io/files.h"
@@ -216,30 +217,10 @@ int RunWebGame(WebGame game) {
   host->fixedClock = sb_web_js_option("fixedClock") != 0;
   host->paused = sb_web_js_option("paused") != 0;
 
-  EmscriptenWebGLContextAttributes attrs;
-  emscripten_webgl_init_context_attributes(&attrs);
-  attrs.majorVersion = 2;
-  attrs.minorVersion = 0;
-  attrs.alpha = EM_FALSE;
-  attrs.depth = EM_FALSE;
-  attrs.stencil = EM_FALSE;
-  attrs.antialias = EM_FALSE;
-  attrs.preserveDrawingBuffer = EM_FALSE;
-  attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  attrs.failIfMajorPerformanceCaveat = EM_FALSE;
-  // Only the extensions that OpenGL ES 3.0 code may rely on (float colour
-  // buffers, blending and filtering of float textures), not every extension
-  // the browser offers: enabling all of them costs a large part of the
-  // start-up on some browsers, and the game calls none of the others.
-  attrs.enableExtensionsByDefault = EM_FALSE;
-  host->context = emscripten_webgl_create_context(kCanvas, &attrs);
-  if (host->context <= 0 || emscripten_webgl_make_context_current(host->context) != EMSCRIPTEN_RESULT_SUCCESS) {
+  host->context = CreateGameWebGlContext(kCanvas);
+  if (host->context <= 0) {
     sb_web_js_error("this browser offers no WebGL2, which the game needs");
     return 1;
-  }
-  for (const char* extension :
-       {"EXT_color_buffer_float", "EXT_color_buffer_half_float", "EXT_float_blend", "OES_texture_float_linear"}) {
-    emscripten_webgl_enable_extension(host->context, extension);
   }
 
   sb_web_js_mark("context");

@@ -3,12 +3,17 @@
 // benchmark's level world (bench/physics/level_world.cpp) is compiled
 // unchanged into the web step benchmark, and this header, found first on its
 // include path, gives it a WebGL2 context on the page's canvas instead of an
-// EGL one. The screen framebuffer is the canvas's own (0), width x height.
+// EGL one, made as the game makes its own (webgl_context.h). The screen
+// framebuffer is the canvas's own (0), width x height.
 
 #include <emscripten/html5.h>
 
 #include <memory>
 #include <string>
+
+#include "platform/backends/web/webgl_context.h"
+#include "platform/engine.h"
+#include "platform/gpu/gpu.h"
 
 namespace sb::platform {
 
@@ -18,16 +23,8 @@ class HeadlessGl {
   /// height, or returns nullptr with a message in *error.
   static std::unique_ptr<HeadlessGl> Create(int width, int height, std::string* error) {
     emscripten_set_canvas_element_size("#canvas", width, height);
-    EmscriptenWebGLContextAttributes attrs;
-    emscripten_webgl_init_context_attributes(&attrs);
-    attrs.majorVersion = 2;
-    attrs.minorVersion = 0;
-    attrs.alpha = EM_FALSE;
-    attrs.depth = EM_FALSE;
-    attrs.stencil = EM_FALSE;
-    attrs.antialias = EM_FALSE;
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attrs);
-    if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = CreateGameWebGlContext("#canvas");
+    if (context <= 0) {
       if (error) *error = "no WebGL2 context on #canvas";
       return nullptr;
     }
@@ -45,6 +42,11 @@ class HeadlessGl {
 
   /// The canvas's default framebuffer.
   unsigned framebuffer() const { return 0; }
+  /// Gives `engine` its GPU, which draws the screen into the canvas.
+  void AttachTo(Engine& engine) const {
+    engine.AttachGpu();
+    engine.gpu()->SetScreenFramebuffer(framebuffer(), width_, height_);
+  }
   int width() const { return width_; }
   int height() const { return height_; }
 
