@@ -3,7 +3,10 @@
 //   BM_RigidPile/N  N boxes of the Box template
 // Each iteration is one world step (PhysicsManager::FixedUpdate) after the
 // pile has settled; the counters say what the step found: contacts per step
-// and the height of the highest body centre (compare with the Box2D piles).
+// and the height of the highest body centre (compare with the Box2D piles),
+// and where its time went (us per step: "contacts us" for the predictions
+// and contact lists, "projection us" for the projections of the pile's kind
+// of body, "commits us" for the velocities and commits; StepPassTimes).
 
 #include <benchmark/benchmark.h>
 
@@ -57,10 +60,14 @@ size_t ContactCount() {
   return n;
 }
 
-void Report(benchmark::State& state, size_t contacts, float top) {
+void Report(benchmark::State& state, size_t contacts, float top, const StepPassTimes& passes, double projection) {
+  const double steps = static_cast<double>(std::max<int64_t>(1, passes.steps));
   state.counters["contacts/step"] =
       benchmark::Counter(static_cast<double>(contacts) / static_cast<double>(std::max<int64_t>(1, state.iterations())));
   state.counters["top"] = top;
+  state.counters["contacts us"] = passes.contacts / steps * 1e6;
+  state.counters["projection us"] = projection / steps * 1e6;
+  state.counters["commits us"] = passes.commits / steps * 1e6;
 }
 
 void BM_BlobPile(benchmark::State& state) {
@@ -70,13 +77,16 @@ void BM_BlobPile(benchmark::State& state) {
   }
   if (!pile.Start(state)) return;
   size_t contacts = 0;
+  StepPassTimes passes;
+  pile.world.manager->passTimes = &passes;
   for (auto _ : state) {
     pile.world.manager->FixedUpdate();
     contacts += ContactCount();
   }
+  pile.world.manager->passTimes = nullptr;
   float top = -1e9f;
   for (const Blob* b : PhysicsManager::blobs) top = std::max(top, b->centerMass.y);
-  Report(state, contacts, top);
+  Report(state, contacts, top, passes, passes.blobProjections);
 }
 BENCHMARK(BM_BlobPile)
     ->Arg(10)
@@ -94,13 +104,16 @@ void BM_RigidPile(benchmark::State& state) {
   }
   if (!pile.Start(state)) return;
   size_t contacts = 0;
+  StepPassTimes passes;
+  pile.world.manager->passTimes = &passes;
   for (auto _ : state) {
     pile.world.manager->FixedUpdate();
     contacts += ContactCount();
   }
+  pile.world.manager->passTimes = nullptr;
   float top = -1e9f;
   for (const Rigid* r : PhysicsManager::rigids) top = std::max(top, r->lastPosCM.y);
-  Report(state, contacts, top);
+  Report(state, contacts, top, passes, passes.rigidProjections);
 }
 BENCHMARK(BM_RigidPile)->Arg(10)->Arg(50)->Arg(200)->Iterations(bench::kTimedSteps)->Unit(benchmark::kMicrosecond);
 

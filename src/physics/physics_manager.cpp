@@ -53,6 +53,7 @@ void PhysicsManager::Init() {
 
 void PhysicsManager::FixedUpdate() {
   if (!simulate) return;
+  StepPassClock clock(passTimes);
   for (Blob* b : blobs) {
     if (b->simulated) b->Simulate_Part1();
   }
@@ -69,6 +70,7 @@ void PhysicsManager::FixedUpdate() {
     if (b->simulated) b->GenerateCollisionConstraints();
   }
   stepOutlines = StepOutlines{};
+  clock.Lap(&StepPassTimes::contacts);
   // Pass 4: each blob's Simulate_Part2, that is its projection and then its
   // velocities and commit. A blob's pass reads and writes only its own
   // data, so the projections run side by side (blob_batch.h) before the
@@ -78,7 +80,9 @@ void PhysicsManager::FixedUpdate() {
     if (b->simulated) stepBlobs_.push_back(b);
   }
   ProjectBlobs(stepBlobs_, blobBatch_);
+  clock.Lap(&StepPassTimes::blobProjections);
   for (Blob* b : stepBlobs_) b->FinishStep();
+  clock.Lap(&StepPassTimes::commits);
   // Pass 5: each rigid body's Simulate_Part2, the projections of a few
   // bodies side by side (rigid.h) before the commits, with the same results.
   stepRigids_.clear();
@@ -86,8 +90,10 @@ void PhysicsManager::FixedUpdate() {
     if (r->simulated) stepRigids_.push_back(r);
   }
   Rigid::ConstraintsProjection(stepRigids_);
+  clock.Lap(&StepPassTimes::rigidProjections);
   for (Rigid* r : stepRigids_) r->FinishStep();
   CheckOutOfBound();
+  clock.Lap(&StepPassTimes::commits);
 }
 
 void PhysicsManager::CheckOutOfBound() {

@@ -27,6 +27,7 @@
 #include "physics/blob_batch.h"
 #include "physics/physical_object.h"
 #include "physics/polygon_bounds.h"
+#include "physics/step_pass_times.h"
 #include "platform/scene/component.h"
 #include "shared/types.h"
 
@@ -65,6 +66,8 @@ class PhysicsManager : public platform::ComponentOf<PhysicsManager> {
   std::shared_ptr<const Polygons> obstacles = std::make_shared<const Polygons>();
   /// The fixed-step loop runs only while this is on.
   bool simulate = false;
+  /// When set, every step adds the time of its passes here (benchmarks).
+  StepPassTimes* passTimes = nullptr;
 
   // Authored templates, copied by the population.
   /// By slot: 0 Blue, 1 Pink, 2 Grey, 3 Orange, 4 FrozenBlue.
