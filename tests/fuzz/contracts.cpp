@@ -1,9 +1,11 @@
 #include "fuzz/contracts.h"
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include <pthread.h>
 
@@ -181,31 +183,95 @@ void Violation(const std::string& what) {
   std::abort();  // a handler that returns is itself broken
 }
 
-void RunOnCheckStack(void (*check)(std::span<const uint8_t> bytes), std::span<const uint8_t> bytes) {
-  struct Job {
-    void (*check)(std::span<const uint8_t>);
-    std::span<const uint8_t> bytes;
-    std::exception_ptr thrown;
-  } job{check, bytes, nullptr};
-  auto run = [](void* arg) -> void* {
-    Job& j = *static_cast<Job*>(arg);
+namespace {
+
+// One check to run on the check thread, and what it threw.
+struct CheckJob {
+  void (*check)(std::span<const uint8_t>);
+  std::span<const uint8_t> bytes;
+  std::exception_ptr thrown;
+  bool done = false;
+};
+
+// The thread with the small stack, started at the first check and kept for
+// the rest of the program: one thread for every input (as the fuzzers run
+// millions) made the sanitizers' own bookkeeping grow by about a kilobyte an
+// input, until a long fuzz run met libFuzzer's memory limit. It is never
+// destroyed (it waits for work until the program ends), so it is made with
+// new and left reachable.
+class CheckThread {
+ public:
+  /// nullptr when no thread can be had.
+  static CheckThread* Instance() {
+    static CheckThread* const instance = [] {
+      auto* t = new CheckThread;
+      if (!t->Start()) {
+        delete t;
+        return static_cast<CheckThread*>(nullptr);
+      }
+      return t;
+    }();
+    return instance;
+  }
+
+  /// Runs the job on the thread and waits for it.
+  void Run(CheckJob& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = &job;
+    wake_.notify_one();
+    wake_.wait(lock, [&job] { return job.done; });
+    job_ = nullptr;
+  }
+
+  /// Runs the job's check on the calling thread.
+  static void RunJob(CheckJob& job) {
     try {
-      j.check(j.bytes);
+      job.check(job.bytes);
     } catch (...) {
-      j.thrown = std::current_exception();
+      job.thrown = std::current_exception();
+    }
+  }
+
+ private:
+  bool Start() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kCheckStackBytes);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attr, &CheckThread::Loop, this) == 0;
+    pthread_attr_destroy(&attr);
+    if (started) pthread_detach(thread);
+    return started;
+  }
+
+  static void* Loop(void* arg) {
+    auto& self = *static_cast<CheckThread*>(arg);
+    std::unique_lock<std::mutex> lock(self.mutex_);
+    for (;;) {
+      self.wake_.wait(lock, [&self] { return self.job_ != nullptr && !self.job_->done; });
+      CheckJob& job = *self.job_;
+      lock.unlock();
+      RunJob(job);
+      lock.lock();
+      job.done = true;
+      self.wake_.notify_all();
     }
     return nullptr;
-  };
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kCheckStackBytes);
-  pthread_t thread;
-  const bool started = pthread_create(&thread, &attr, run, &job) == 0;
-  pthread_attr_destroy(&attr);
-  if (started) {
-    pthread_join(thread, nullptr);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  CheckJob* job_ = nullptr;
+};
+
+}  // namespace
+
+void RunOnCheckStack(void (*check)(std::span<const uint8_t> bytes), std::span<const uint8_t> bytes) {
+  CheckJob job{check, bytes, nullptr};
+  if (CheckThread* thread = CheckThread::Instance()) {
+    thread->Run(job);
   } else {
-    run(&job);  // no thread to be had: on this stack
+    CheckThread::RunJob(job);  // no thread to be had: on this stack
   }
   if (job.thrown) std::rethrow_exception(job.thrown);
 }

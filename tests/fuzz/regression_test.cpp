@@ -4,13 +4,18 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <stdexcept>
 #include <string>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/scene_config.h"
 #include "cli/script.h"
+#include "fuzz/contracts.h"
 #include "game/level/level_file.h"
 #include "physics/tuning.h"
 #include "presentation/presentation_config.h"
@@ -148,6 +153,40 @@ TEST(LevelRegression, AClockwiseObstacleFarFromTheOriginIsRefused) {
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("Obstacles/0/polygon: an obstacle's outline must turn counter-clockwise"), std::string::npos)
       << r.error;
+}
+
+// A 25-minute fuzz run of the save file met libFuzzer's memory limit (2 GB
+// after ten million inputs), though each input on its own needs next to
+// nothing: every input started a thread of its own for the small stack, and
+// the sanitizers' bookkeeping grew with every thread. The checks now share
+// one thread, which keeps the small stack, and what a check throws still
+// reaches the caller.
+struct CheckThreadSeen {
+  pid_t thread = 0;  // the kernel's id: a new thread never has the last one's
+  size_t stackBytes = 0;
+};
+CheckThreadSeen checkThreadSeen;
+
+void RecordCheckThread(std::span<const uint8_t> bytes) {
+  checkThreadSeen.thread = gettid();
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_getattr_np(pthread_self(), &attr), 0);
+  ASSERT_EQ(pthread_attr_getstacksize(&attr, &checkThreadSeen.stackBytes), 0);
+  pthread_attr_destroy(&attr);
+  if (!bytes.empty()) throw std::runtime_error("thrown by the check");
+}
+
+TEST(CheckStackRegression, ChecksShareOneThreadWithTheSmallStack) {
+  const uint8_t one = 1;
+  RunOnCheckStack(RecordCheckThread, {});
+  const CheckThreadSeen first = checkThreadSeen;
+  EXPECT_NE(first.thread, gettid()) << "the check ran on the caller's thread";
+  EXPECT_GT(first.stackBytes, 0u);
+  EXPECT_LE(first.stackBytes, kCheckStackBytes + 64 * 1024) << "not the small stack";
+
+  EXPECT_THROW(RunOnCheckStack(RecordCheckThread, std::span<const uint8_t>(&one, 1)), std::runtime_error);
+  RunOnCheckStack(RecordCheckThread, {});
+  EXPECT_EQ(checkThreadSeen.thread, first.thread) << "a new thread for a later check";
 }
 
 }  // namespace
