@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "physics/step_pass_times.h"
 #include "physics_fixture.h"
 
 namespace sb::physics {
@@ -159,10 +160,22 @@ TEST(WorldStepSpeedUps, SameStepsAsThePlainPassesOnCrowdedScenes) {
         ASSERT_GE(PhysicsManager::blobs.size(), 24u);
       }
       ASSERT_GE(PhysicsManager::rigids.size(), 24u);
+      // The benchmarks' pass clock runs here: it must change no step, and
+      // it must have timed every step and every pass.
+      StepPassTimes passes;
+      w.manager->passTimes = &passes;
       for (int s = 0; s < kSteps; ++s) {
         w.Frames(1);
         withSpeedUps.push_back(StateHash());
         for (const Rigid* r : PhysicsManager::rigids) contacts += r->collisionConstraints.size();
+      }
+      w.manager->passTimes = nullptr;
+      EXPECT_EQ(passes.steps, kSteps);
+      EXPECT_GT(passes.contacts, 0.0);
+      EXPECT_GT(passes.rigidProjections, 0.0);
+      EXPECT_GT(passes.commits, 0.0);
+      if (build == RandomScene) {
+        EXPECT_GT(passes.blobProjections, 0.0);
       }
     }
     {
