@@ -33,10 +33,10 @@
 #include <vector>
 
 #include "app/play_scene.h"
-#include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/save_file.h"
 #include "game/screen_flow.h"
+#include "level/level_manager.h"
 #include "physics/physics_manager.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
@@ -73,7 +73,7 @@ class PlayedGame {
       error_ = "cannot create " + dataDir_.string() + ": " + ec.message();
       return;
     }
-    game::LevelManager catalogue;
+    level::LevelManager catalogue;
     catalogue.Awake();
     const int level = catalogue.LevelNumber(levelName);
     if (level < 1) {

@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/level/level_file.h"
-#include "game/level/level_manager.h"
+#include "level/level_file.h"
+#include "level/level_manager.h"
 #include "physics/physics_manager.h"
 #include "physics/tuning.h"
 #include "platform/render/camera.h"
@@ -43,7 +43,7 @@ LevelWorld::LevelWorld(const fs::path& levelFile) {
   if (!terrainConfig) return;
   auto tuning = physics::ParsePhysicsTuning(scene, sceneFile.string(), &error_);
   if (!tuning) return;
-  game::LevelResult level = game::LoadLevelFile(levelFile);
+  level::LevelResult level = level::LoadLevelFile(levelFile);
   if (!level.ok()) {
     error_ = level.error;
     return;
@@ -77,7 +77,7 @@ LevelWorld::LevelWorld(const fs::path& levelFile) {
     manager_->obstacleTemplate[s] = sceneGraph.CreateTemplate("Obstacle " + name);
   }
 
-  game::LevelManager::data = level.level;
+  level::LevelManager::data = level.level;
   terrain_.manager->Reset();
   manager_->Reset();
   Frames(kReadBackFrames);
@@ -85,7 +85,7 @@ LevelWorld::LevelWorld(const fs::path& levelFile) {
 }
 
 LevelWorld::~LevelWorld() {
-  game::LevelManager::data.reset();
+  level::LevelManager::data.reset();
   engine_.reset();
   gl_.reset();
 }

@@ -100,7 +100,7 @@ BENCHMARK(BM_BlobPile)
 void BM_RigidPile(benchmark::State& state) {
   PileWorld pile;
   for (const bench::BoxSpawn& s : bench::BoxSpawns(static_cast<int>(state.range(0)))) {
-    pile.world.AddRigid(game::BuildingBlock::Geometry::Box, s.centre, bench::kBoxSize, s.angleDegrees);
+    pile.world.AddRigid(level::BuildingBlock::Geometry::Box, s.centre, bench::kBoxSize, s.angleDegrees);
   }
   if (!pile.Start(state)) return;
   size_t contacts = 0;

@@ -52,7 +52,7 @@
 
 #include "cli/args.h"
 #include "cli/solve.h"
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
@@ -104,7 +104,7 @@ int LevelNumber(const std::string& arg) {
   char* end = nullptr;
   const long n = std::strtol(arg.c_str(), &end, 10);
   if (end != arg.c_str() && *end == '\0') return n >= 1 && n < 100000 ? static_cast<int>(n) : 0;
-  game::LevelManager catalogue;
+  level::LevelManager catalogue;
   catalogue.Awake();
   return catalogue.LevelNumber(arg);
 }

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
@@ -51,18 +51,18 @@ class CarveScene {
       return;
     }
     terrain_ = *built;
-    auto root = std::make_shared<game::LevelNode>();
-    game::LevelNode* box = root->AddChild("Sand")->AddChild("box");
-    box->buildingBlock = game::BuildingBlock{};
+    auto root = std::make_shared<level::LevelNode>();
+    level::LevelNode* box = root->AddChild("Sand")->AddChild("box");
+    box->buildingBlock = level::BuildingBlock{};
     box->localScale = vec3(12, 20, 1);
-    auto data = std::make_shared<game::LevelData>();
+    auto data = std::make_shared<level::LevelData>();
     data->initTemplate = root;
-    game::LevelManager::data = data;
+    level::LevelManager::data = data;
     terrain_.manager->Reset();
     for (int k = 0; k < 3; ++k) engine_->Frame(1.0 / 60.0);
   }
   ~CarveScene() {
-    game::LevelManager::data.reset();
+    level::LevelManager::data.reset();
     engine_.reset();
     gl_.reset();
   }

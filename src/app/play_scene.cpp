@@ -9,12 +9,12 @@
 #include "game/game_fit.h"
 #include "game/game_manager.h"
 #include "game/game_reach.h"
-#include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/play_data.h"
 #include "game/screen_flow.h"
 #include "hints/hint_manager.h"
 #include "hints/hint_player.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
 #include "physics/rigid.h"
@@ -69,7 +69,7 @@ void BuildCamera(SceneRefs& refs) {
 void BuildProgressAndLevels(SceneRefs& refs) {
   platform::Scene& scene = refs.engine->scene();
   refs.playData = scene.CreateRoot("PlayDataSP")->AddComponent<game::PlayDataSP>();
-  refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<game::LevelManager>();
+  refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<level::LevelManager>();
 }
 
 // 4.
@@ -268,7 +268,7 @@ void WriteState(const SceneRefs& refs, json& state) {
   state["nbHint"] = store ? json(store->nbHint) : json(nullptr);
   const int index = refs.levelManager->CatalogueIndex(refs.master->levelLoaded);
   state["levelName"] = index >= 0 ? json(refs.levelManager->levelName[static_cast<size_t>(index)]) : json(nullptr);
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   state["gameType"] = data ? json(std::string(ToString(data->gameType))) : json(nullptr);
   // The links as the controller and the goals hold them now.
   const game::ScreenFlow* flow = refs.master->uiManager;
@@ -335,7 +335,7 @@ PlayScene MakeControls(const SceneRefs& refs) {
   };
   out.hint = [=] {
     if (!shown("ingame")) return;
-    const auto& data = game::LevelManager::data;
+    const auto& data = level::LevelManager::data;
     const game::ScreenFlow* flow = master->uiManager;
     const bool offered =
         flow != nullptr ? flow->HintButton().visible : data != nullptr && data->gameType != GameType::Descent;

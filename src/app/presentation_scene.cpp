@@ -3,7 +3,7 @@
 #include "game/game_fit.h"
 #include "game/master.h"
 #include "physics/physics_manager.h"
-#include "presentation/ui/ui_manager.h"
+#include "screens/ui_manager.h"
 
 namespace sb::app {
 
@@ -48,14 +48,14 @@ std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::st
       if (master != nullptr) (master->*f)();
     };
   };
-  presentation::ui::ScreenControls controls;
+  screens::ScreenControls controls;
   controls.play = op(&game::Master::Play);
   controls.hint = op(&game::Master::Hint);
   controls.reset = op(&game::Master::Reset);
   controls.skip = op(&game::Master::Skip);
   controls.next = op(&game::Master::Next);
-  presentation::ui::Screens screens =
-      presentation::ui::BuildScreens(engine, config->screens, controls, world->diaphragm, refs.blobCounterGO);
+  screens::Screens screens =
+      screens::BuildScreens(engine, config->screens, controls, world->diaphragm, refs.blobCounterGO);
 
   refs.cameraController = world->cameraController;
   refs.diaphragm = world->diaphragm;

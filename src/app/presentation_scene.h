@@ -19,8 +19,8 @@
 
 #include "app/scene_refs.h"
 #include "presentation/presentation_config.h"
-#include "presentation/ui/screens_builder.h"
 #include "presentation/world_looks.h"
+#include "screens/screens_builder.h"
 
 namespace sb::app {
 
@@ -28,7 +28,7 @@ namespace sb::app {
 struct PresentationScene {
   presentation::PresentationConfig config;
   presentation::WorldLooks world;
-  presentation::ui::Screens screens;
+  screens::Screens screens;
 };
 
 /// Builds the presentation into refs.engine's scene (see the file comment).

@@ -15,13 +15,15 @@
 
 #include "terrain/terrain_scene.h"
 
+namespace sb::level {
+class LevelManager;
+}  // namespace sb::level
 namespace sb::game {
 class BlobCounter;
 class GameManager;
 class Game_Descent;
 class Game_Fit;
 class Game_Reach;
-class LevelManager;
 class Master;
 class PlayDataSP;
 class ScreenFlow;
@@ -58,7 +60,7 @@ struct SceneRefs {
   platform::Camera* camera = nullptr;
 
   game::PlayDataSP* playData = nullptr;
-  game::LevelManager* levelManager = nullptr;
+  level::LevelManager* levelManager = nullptr;
   /// "SDF_Manager", "SDF_ReadWrite" and "Terrain Quad".
   terrain::TerrainScene terrain;
 

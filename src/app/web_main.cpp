@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "app/play_scene.h"
-#include "game/level/level_manager.h"
 #include "game/save_file.h"
+#include "level/level_manager.h"
 #include "platform/backends/web/web_host.h"
 
 namespace {
@@ -23,12 +23,12 @@ namespace {
 // [{index, delay, points: [[x, y], ...]}] in world units (empty without a hint).
 nlohmann::json HintStrokes() {
   nlohmann::json out = nlohmann::json::array();
-  const auto& data = sb::game::LevelManager::data;
+  const auto& data = sb::level::LevelManager::data;
   if (!data || !data->initTemplate) return out;
-  const sb::game::LevelNode* hint = data->initTemplate->FindChild("Hint");
+  const sb::level::LevelNode* hint = data->initTemplate->FindChild("Hint");
   if (hint == nullptr) return out;
   for (int i = 0; i < hint->ChildCount(); ++i) {
-    const sb::game::LevelNode* stroke = hint->Child(i);
+    const sb::level::LevelNode* stroke = hint->Child(i);
     if (!stroke->activeSelf || !stroke->line) continue;
     nlohmann::json points = nlohmann::json::array();
     for (const auto& p : *stroke->line) points.push_back({p.x, p.y});

@@ -2,9 +2,9 @@
 
 #include "game/blob_counter.h"
 #include "game/game_manager.h"
-#include "game/level/level_manager.h"
 #include "game/play_data.h"
 #include "game/screen_flow.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/body_views.h"
 #include "physics/physics_manager.h"
@@ -16,7 +16,7 @@ void Game_Descent::OnEnable() {
   // 1.1
   blobs = physics::PhysicsManager::blobs;
   // 1.2
-  const auto& data = LevelManager::data;
+  const auto& data = level::LevelManager::data;
   const int32_t storedLevel = PlayDataSP::control != nullptr ? PlayDataSP::control->level : 0;
   nbNeeded = storedLevel > 22 ? 10 : (data != nullptr ? data->nbBlobsNeeded : 0);
   // 1.3

@@ -3,10 +3,10 @@
 #include <cassert>
 
 #include "game/game_manager.h"
-#include "game/level/level_manager.h"
-#include "game/level/level_tree.h"
+#include "geometry/geometry_helper.h"
+#include "level/level_manager.h"
+#include "level/level_tree.h"
 #include "physics/blob.h"
-#include "physics/geometry/geometry_helper.h"
 #include "physics/physics_manager.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/node.h"
@@ -30,7 +30,7 @@ void Game_Fit::Awake() {
 
 void Game_Fit::OnEnable() {
   // 1.
-  const auto& data = LevelManager::data;
+  const auto& data = level::LevelManager::data;
   if (data != nullptr && data->initTemplate != nullptr) {
     levelGOTrans = data->initTemplate;
     GenerateZonesFromGO();
@@ -47,14 +47,14 @@ void Game_Fit::GenerateZonesFromGO() {
   zonesColor.clear();
   if (levelGOTrans == nullptr) return;
   // 2. and 3.
-  WalkGroup(*levelGOTrans, "Zones", BuildingBlock::Category::Zone, [this](const LevelNode& e) {
+  level::WalkGroup(*levelGOTrans, "Zones", level::BuildingBlock::Category::Zone, [this](const level::LevelNode& e) {
     switch (e.buildingBlock->geometry) {
-      case BuildingBlock::Geometry::Composite:
+      case level::BuildingBlock::Geometry::Composite:
         if (!e.composite || e.composite->empty()) return;
         zones.push_back((*e.composite)[0]);
         zonesColor.push_back(e.buildingBlock->color);
         break;
-      case BuildingBlock::Geometry::Polygon: {
+      case level::BuildingBlock::Geometry::Polygon: {
         if (!e.polygon) return;
         std::vector<vec2> zone;
         zone.reserve(e.polygon->size());
@@ -111,7 +111,7 @@ bool Game_Fit::CheckBlobsInZone() const {
     if (b->color == ElementColor::Grey) continue;
     bool placed = false;
     for (size_t j = 0; j < zones.size() && !placed; ++j) {
-      placed = physics::GeometryHelper::PointInPolygon(b->centerMass, zones[j]) && b->color == zonesColor[j];
+      placed = geometry::GeometryHelper::PointInPolygon(b->centerMass, zones[j]) && b->color == zonesColor[j];
     }
     if (!placed) return false;
   }

@@ -32,10 +32,13 @@ namespace sb::presentation {
 class Diaphragm;
 }
 
+namespace sb::level {
+class LevelNode;
+}
+
 namespace sb::game {
 
 class GameManager;
-class LevelNode;
 
 /// Seconds between a Fit check that holds and its confirmation.
 inline constexpr float kFitConfirmationDelay = 0.25f;
@@ -51,7 +54,7 @@ class Game_Fit : public platform::ComponentOf<Game_Fit> {
   /// The runtime node "Zones" holding the outlines (nullptr when none).
   platform::Node* zoneParentTrans = nullptr;
   /// Root of the level tree.
-  std::shared_ptr<const LevelNode> levelGOTrans;
+  std::shared_ptr<const level::LevelNode> levelGOTrans;
   /// The outline template (authored): a LineRenderer node, copied per zone;
   /// each direct child of it must carry a LineRenderer too.
   platform::Node* lineRend = nullptr;

@@ -2,15 +2,15 @@
 
 #include <cassert>
 
-#include "game/level/level_manager.h"
 #include "game/master.h"
+#include "level/level_manager.h"
 #include "platform/scene/node.h"
 
 namespace sb::game {
 
 void GameManager::SetGame() {
   // 1. (Without a current record, the previous type stays.)
-  const auto& data = LevelManager::data;
+  const auto& data = level::LevelManager::data;
   assert(data != nullptr && "SetGame needs the current level's record");
   if (data != nullptr) gameType = data->gameType;
   // 2.

@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "game/game_manager.h"
-#include "game/level/level_manager.h"
 #include "game/level_text.h"
 #include "game/play_data.h"
 #include "game/screen_flow.h"
 #include "hints/hint_manager.h"
+#include "level/level_manager.h"
 #include "physics/physics_manager.h"
 #include "platform/engine.h"
 #include "platform/scene/scene.h"

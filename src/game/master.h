@@ -46,10 +46,13 @@ namespace sb::terrain {
 class SDF_Manager;
 }
 
+namespace sb::level {
+class LevelManager;
+}
+
 namespace sb::game {
 
 class GameManager;
-class LevelManager;
 class ScreenFlow;
 
 class Master : public platform::ComponentOf<Master> {
@@ -59,7 +62,7 @@ class Master : public platform::ComponentOf<Master> {
 
   // Authored links to the other managers of the scene.
   GameManager* gameManager = nullptr;
-  LevelManager* levelManager = nullptr;
+  level::LevelManager* levelManager = nullptr;
   presentation::CameraController* cameraController = nullptr;
   terrain::SDF_Manager* sdfManager = nullptr;
   physics::PhysicsManager* physicsManager = nullptr;

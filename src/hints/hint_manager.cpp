@@ -3,9 +3,9 @@
 #include <cassert>
 #include <cstddef>
 
-#include "game/level/level_manager.h"
-#include "game/level/level_tree.h"
 #include "hints/hint_player.h"
+#include "level/level_manager.h"
+#include "level/level_tree.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -35,7 +35,7 @@ void HintManager::Reset() {
     waitTimes.clear();
   }
   // 3.
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   if (data != nullptr && data->gameType != GameType::Descent && data->initTemplate != nullptr) {
     levelGOTrans = data->initTemplate;
     GenerateHintFromGO();
@@ -45,7 +45,7 @@ void HintManager::Reset() {
 void HintManager::GenerateHintFromGO() {
   // 1.
   if (levelGOTrans == nullptr) return;
-  const game::LevelNode* hint = levelGOTrans->FindChild("Hint");
+  const level::LevelNode* hint = levelGOTrans->FindChild("Hint");
   if (hint == nullptr) return;
   assert(strokeTemplate != nullptr && "the hint manager needs its stroke template");
   if (strokeTemplate == nullptr) return;
@@ -61,7 +61,7 @@ void HintManager::GenerateHintFromGO() {
   // 4.
   platform::Scene& scene = node().scene();
   for (int i = 0; i < hint->ChildCount(); ++i) {
-    const game::LevelNode& child = *hint->Child(i);
+    const level::LevelNode& child = *hint->Child(i);
     if (!child.activeSelf) continue;
     // The level files guarantee a stroke record, a line of two points or
     // more and indices 0 to m - 1; a tree made otherwise loses the stroke.

@@ -25,7 +25,7 @@
 
 #include "platform/scene/component.h"
 
-namespace sb::game {
+namespace sb::level {
 class LevelNode;
 }
 namespace sb::platform {
@@ -48,7 +48,7 @@ class HintManager : public platform::ComponentOf<HintManager> {
   /// "LR1", "LR2", "Dot", "Arrow").
   platform::Node* strokeTemplate = nullptr;
   /// Root of the current level's tree.
-  std::shared_ptr<const game::LevelNode> levelGOTrans;
+  std::shared_ptr<const level::LevelNode> levelGOTrans;
   /// The runtime node "Strokes" holding the stroke objects (nullptr before
   /// the first level with a hint).
   platform::Node* strokesParentTrans = nullptr;

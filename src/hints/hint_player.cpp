@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "geometry/geometry_helper.h"
 #include "hints/hint_manager.h"
-#include "physics/geometry/geometry_helper.h"
 #include "physics/physics_manager.h"
 #include "platform/engine.h"
 #include "platform/input/input.h"
@@ -133,9 +133,9 @@ void HintPlayer::AdvanceTrace() {
     const vec2 b = XY(P[static_cast<size_t>(k) + 1]);
     float dist;
     if (moved) {
-      dist = physics::GeometryHelper::GetDistanceBetweenSegments(oldTouchPos, newTouchPos, a, b);
+      dist = geometry::GeometryHelper::GetDistanceBetweenSegments(oldTouchPos, newTouchPos, a, b);
     } else {
-      dist = Length(newTouchPos - physics::GeometryHelper::GetClosestPointOnEdge(newTouchPos, a, b));
+      dist = Length(newTouchPos - geometry::GeometryHelper::GetClosestPointOnEdge(newTouchPos, a, b));
     }
     const vec2 mid = (a + b) / 2.0f;
     if (!(dist < kTraceTolerance)) break;

@@ -25,10 +25,10 @@
 // blob in a Descent level keeps its eyes); blue touching frozen blue thaws
 // it at once (colour, look) and makes it simulated at the end of the frame.
 
-#include "game/level/level_manager.h"
+#include "geometry/geometry_helper.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/body_views.h"
-#include "physics/geometry/geometry_helper.h"
 #include "physics/physics_manager.h"
 #include "physics/polygon_bounds.h"
 #include "physics/rigid.h"
@@ -85,9 +85,9 @@ void PhysicalObject::CollideWithBodies(vec2 centre, float radius, const std::vec
     const bool shared = share && other->simulated;
     for (int32_t i = 0; i < nbPoints; ++i) {
       const vec2 next = newPos[static_cast<size_t>(i)];
-      if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) continue;
+      if (bounds.CertainlyOutside(next) || !geometry::GeometryHelper::PointInPolygon(next, poly)) continue;
       const vec2 last = lastPos[static_cast<size_t>(i)];
-      const bool inLast = !bounds.CertainlyOutside(last) && GeometryHelper::PointInPolygon(last, poly);
+      const bool inLast = !bounds.CertainlyOutside(last) && geometry::GeometryHelper::PointInPolygon(last, poly);
       CollisionConstraint cc;
       if (inLast) {
         cc = GetStaticCollisionConstraintOnPolygon(i, next, poly);
@@ -162,7 +162,7 @@ void PhysicalObject::CheckStateChange(int32_t i1, int32_t i2) {
   const bool blueAndPink = (b1->color == ElementColor::Blue && b2->color == ElementColor::Pink) ||
                            (b1->color == ElementColor::Pink && b2->color == ElementColor::Blue);
   if (blueAndPink) {
-    const auto& level = game::LevelManager::data;
+    const auto& level = level::LevelManager::data;
     const bool descent = level != nullptr && level->gameType == GameType::Descent;
     for (Blob* b : {b1, b2}) {
       if (b->state != 0) continue;

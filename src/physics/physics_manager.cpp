@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/rigid.h"
 #include "physics/step_outlines.h"
@@ -44,7 +44,7 @@ void PhysicsManager::Reset() {
 }
 
 void PhysicsManager::Init() {
-  const auto& level = game::LevelManager::data;
+  const auto& level = level::LevelManager::data;
   if (level != nullptr && level->initTemplate != nullptr) levelGOTrans = level->initTemplate;
   GenerateObstaclesFromGO();
   GenerateBlobsFromGO();

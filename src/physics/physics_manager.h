@@ -31,7 +31,7 @@
 #include "platform/scene/component.h"
 #include "shared/types.h"
 
-namespace sb::game {
+namespace sb::level {
 class LevelNode;
 }
 namespace sb::platform {
@@ -58,7 +58,7 @@ class PhysicsManager : public platform::ComponentOf<PhysicsManager> {
   platform::Node* rigidParentTrans = nullptr;
   platform::Node* obstacleParentTrans = nullptr;
   /// Root of the current level tree (kept when a record has none).
-  std::shared_ptr<const game::LevelNode> levelGOTrans;
+  std::shared_ptr<const level::LevelNode> levelGOTrans;
   /// Half the distance between the side walls, world units (2.94 or 3.29).
   float boundaryWidth = 3.29f;
   /// Static obstacle outlines in level coordinates, counter-clockwise; never

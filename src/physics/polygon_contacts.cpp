@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "physics/physical_object.h"
 
 namespace sb::physics {
@@ -61,14 +61,14 @@ CollisionConstraint PhysicalObject::GetStaticCollisionConstraintOnPolygon(int32_
       }
     }
     if (bestDist < std::numeric_limits<float>::max()) {
-      bestPoint = GeometryHelper::GetClosestPointOnEdge(point, poly[static_cast<size_t>(bestEdge)],
-                                                        poly[static_cast<size_t>(bestEdge + 1)]);
+      bestPoint = geometry::GeometryHelper::GetClosestPointOnEdge(point, poly[static_cast<size_t>(bestEdge)],
+                                                                  poly[static_cast<size_t>(bestEdge + 1)]);
     }
   }
 #endif
   for (; i < n; ++i) {
-    const vec2 c = GeometryHelper::GetClosestPointOnEdge(point, poly[static_cast<size_t>(i)],
-                                                         poly[static_cast<size_t>((i + 1) % n)]);
+    const vec2 c = geometry::GeometryHelper::GetClosestPointOnEdge(point, poly[static_cast<size_t>(i)],
+                                                                   poly[static_cast<size_t>((i + 1) % n)]);
     const vec2 diff = point - c;
     const float d = Dot(diff, diff);
     if (d < bestDist) {
@@ -80,7 +80,8 @@ CollisionConstraint PhysicalObject::GetStaticCollisionConstraintOnPolygon(int32_
   if (n < 1) return CollisionConstraint(particleIndex, bestPoint, vec2(0.0f), kContactStatic);
   const int32_t b = bestEdge;
   auto at = [&](int32_t k) { return poly[static_cast<size_t>(Mod(k, n))]; };
-  const vec2 normal = GeometryHelper::GetNormalAtClosestPointOnEdge(point, at(b - 1), at(b), at(b + 1), at(b + 2));
+  const vec2 normal =
+      geometry::GeometryHelper::GetNormalAtClosestPointOnEdge(point, at(b - 1), at(b), at(b + 1), at(b + 2));
   return CollisionConstraint(particleIndex, bestPoint, normal, kContactStatic);
 }
 
@@ -89,7 +90,7 @@ CollisionConstraint PhysicalObject::GetContinuousCollisionConstraintOnPolygon(in
   const size_t n = poly.size();
   for (size_t i = 0; i < n; ++i) {
     vec2 q(0.0f), nrm(0.0f);
-    if (GeometryHelper::GetSegmentsIntersectionPointAndNormal(p0, p1, poly[i], poly[(i + 1) % n], q, nrm)) {
+    if (geometry::GeometryHelper::GetSegmentsIntersectionPointAndNormal(p0, p1, poly[i], poly[(i + 1) % n], q, nrm)) {
       return CollisionConstraint(particleIndex, q, nrm, kContactStatic);
     }
   }

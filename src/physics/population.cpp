@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cassert>
 
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
 #include "physics/rigid.h"
@@ -20,17 +20,17 @@
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 
-bool IsBoxOrCircle(const LevelNode& e) {
-  return e.buildingBlock->geometry == BuildingBlock::Geometry::Box ||
-         e.buildingBlock->geometry == BuildingBlock::Geometry::Circle;
+bool IsBoxOrCircle(const level::LevelNode& e) {
+  return e.buildingBlock->geometry == level::BuildingBlock::Geometry::Box ||
+         e.buildingBlock->geometry == level::BuildingBlock::Geometry::Circle;
 }
 
 /// The element's level position in 3D (its local position composed with
 /// its ancestors' transforms).
-vec3 LevelPosition3(const LevelNode& e) {
+vec3 LevelPosition3(const level::LevelNode& e) {
   return e.parent() != nullptr ? e.parent()->TransformPoint(e.localPosition) : e.localPosition;
 }
 
@@ -42,7 +42,7 @@ void PhysicsManager::GenerateObstaclesFromGO() {
   obstacleParentTrans = node().CreateChild("Obstacles");
   platform::Scene& scene = node().scene();
   auto list = std::make_shared<Polygons>();
-  game::WalkGroup(*levelGOTrans, "Obstacles", BuildingBlock::Category::Rigid, [&](const LevelNode& e) {
+  level::WalkGroup(*levelGOTrans, "Obstacles", level::BuildingBlock::Category::Rigid, [&](const level::LevelNode& e) {
     if (!IsBoxOrCircle(e)) return;
     // An obstacle without an outline has no collision shape: an authoring
     // error that the level loader refuses; skipped here.
@@ -70,7 +70,7 @@ void PhysicsManager::GenerateBlobsFromGO() {
   blobParentTrans = node().CreateChild("Blobs");
   platform::Scene& scene = node().scene();
   std::vector<Blob*> list;
-  game::WalkGroup(*levelGOTrans, "Blobs", BuildingBlock::Category::Blob, [&](const LevelNode& e) {
+  level::WalkGroup(*levelGOTrans, "Blobs", level::BuildingBlock::Category::Blob, [&](const level::LevelNode& e) {
     const std::optional<int> slot = BlobTemplateSlot(e.buildingBlock->color);
     if (!slot) return;
     const Blob* tmpl = blobTemplate[static_cast<size_t>(*slot)];
@@ -101,7 +101,7 @@ void PhysicsManager::GenerateRigidsFromGO() {
   rigidParentTrans = node().CreateChild("Rigids");
   platform::Scene& scene = node().scene();
   std::vector<Rigid*> list;
-  game::WalkGroup(*levelGOTrans, "Rigids", BuildingBlock::Category::Rigid, [&](const LevelNode& e) {
+  level::WalkGroup(*levelGOTrans, "Rigids", level::BuildingBlock::Category::Rigid, [&](const level::LevelNode& e) {
     if (!IsBoxOrCircle(e)) return;
     const int slot = static_cast<int>(e.buildingBlock->geometry);
     const Rigid* tmpl = rigidTemplate[static_cast<size_t>(slot)];

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "physics/physical_object.h"
 #include "physics/polygon_bounds.h"
 #include "terrain/sdf_read_write.h"
@@ -31,9 +31,9 @@ void PhysicalObject::GetStaticCollisions() {
       if (bounds.CertainlyApart(boxLo, boxHi)) continue;
       for (int32_t i = 0; i < nbPoints; ++i) {
         const vec2 next = newPos[static_cast<size_t>(i)];
-        if (bounds.CertainlyOutside(next) || !GeometryHelper::PointInPolygon(next, poly)) continue;
+        if (bounds.CertainlyOutside(next) || !geometry::GeometryHelper::PointInPolygon(next, poly)) continue;
         const vec2 last = lastPos[static_cast<size_t>(i)];
-        if (!bounds.CertainlyOutside(last) && GeometryHelper::PointInPolygon(last, poly)) {
+        if (!bounds.CertainlyOutside(last) && geometry::GeometryHelper::PointInPolygon(last, poly)) {
           AddContact(GetStaticCollisionConstraintOnPolygon(i, next, poly));
         } else {
           CollisionConstraint c = GetContinuousCollisionConstraintOnPolygon(i, last, next, poly);

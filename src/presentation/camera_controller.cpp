@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
 #include "platform/engine.h"
@@ -54,7 +54,7 @@ void CameraController::Awake() {
 
 void CameraController::Reset() {
   if (camTrans != nullptr) camTrans->localPosition = vec3(0.0f, 0.0f, kCameraZ);
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   gameType = data != nullptr ? data->gameType : GameType::Reach;
   if (gameType == GameType::Descent) yMin = data->cameraYMin;
 }

@@ -12,7 +12,7 @@
 
 #include <cstdio>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/scene/node.h"
@@ -34,7 +34,7 @@ void Diaphragm::SetDiaphragmReach(const std::vector<vec2>& holesPos) {
 }
 
 void Diaphragm::SetDiaphragmDescent(const std::vector<vec2>& holesPos) {
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   const float yMin = data != nullptr ? data->cameraYMin : 0.0f;
   DrawCircleHoles(vec3(0.0f, yMin, 0.0f), holesPos, 2.5f);
   distMin = -2.5f;

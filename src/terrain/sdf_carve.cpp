@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "platform/gpu/cpu_texture.h"
 #include "terrain/texel_encoding.h"
 
@@ -28,8 +28,8 @@ struct Stroke {
 
 // The plain rule for one texel whose centre is p.
 inline void CarveOne(uint32_t& texel, vec2 p, const Stroke& st) {
-  const vec3 s = st.segment ? physics::GeometryHelper::sdgSegment(p, st.a, st.b, st.radius)
-                            : physics::GeometryHelper::sdgCircle(p - st.mid, st.radius);
+  const vec3 s = st.segment ? geometry::GeometryHelper::sdgSegment(p, st.a, st.b, st.radius)
+                            : geometry::GeometryHelper::sdgCircle(p - st.mid, st.radius);
   const float r = Clamp01((s.x / st.range + 1.0f) * 0.5f);
   const float g = (s.y + 1.0f) * 0.5f;
   const float b = (s.z + 1.0f) * 0.5f;

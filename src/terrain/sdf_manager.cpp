@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstdio>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/render/camera.h"
 #include "platform/scene/clone_map.h"
 #include "terrain/sdf_read_write.h"
@@ -28,7 +28,7 @@ void SDF_Manager::Update() {
 }
 
 void SDF_Manager::Init() {
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   assert(data && "SDF_Manager::Init needs the current level's record");
   gameType = data ? data->gameType : GameType::Reach;
   SetForeground();

@@ -9,8 +9,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "game/level/level_manager.h"
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
+#include "level/level_manager.h"
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/scene/clone_map.h"
@@ -212,11 +212,11 @@ void SDF_ReadWrite::Reset() {
   // 3.
   SetUpdateMat();
   // 4. The current level's tree (may be absent: both fields are then empty).
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   elementsParentTrans = data ? data->initTemplate.get() : nullptr;
   // 5. Sand, then rock.
-  if (rT_Sand && initMat_Sand) InitRTWithMat(*rT_Sand, *initMat_Sand, game::BuildingBlock::Category::Sand);
-  if (rT_Rock && initMat_Rock) InitRTWithMat(*rT_Rock, *initMat_Rock, game::BuildingBlock::Category::Rock);
+  if (rT_Sand && initMat_Sand) InitRTWithMat(*rT_Sand, *initMat_Sand, level::BuildingBlock::Category::Sand);
+  if (rT_Rock && initMat_Rock) InitRTWithMat(*rT_Rock, *initMat_Rock, level::BuildingBlock::Category::Rock);
   // 6.
   initialized = false;
   // 7. New CPU copies; the texel pointers are set when the copies are filled
@@ -234,13 +234,13 @@ void SDF_ReadWrite::Reset() {
 }
 
 void SDF_ReadWrite::InitRTWithMat(platform::RenderTarget& rT, platform::Material& mat,
-                                  game::BuildingBlock::Category bBC) {
+                                  level::BuildingBlock::Category bBC) {
   vec3 c = quadTrans ? quadTrans->WorldPosition() : vec3(quadCenter, 0.0f);
   mat.SetVector("_posScale", vec4(c.x, c.y, quadScale.x, quadScale.y));
   mat.SetFloat("_range", range);
   const char* group = nullptr;
-  if (bBC == game::BuildingBlock::Category::Sand) group = "Sand";
-  if (bBC == game::BuildingBlock::Category::Rock) group = "Rock";
+  if (bBC == level::BuildingBlock::Category::Sand) group = "Sand";
+  if (bBC == level::BuildingBlock::Category::Rock) group = "Rock";
   if (group == nullptr) return;
   ShapeLists lists = BuildShapeLists(elementsParentTrans, group, bBC);
   SetPlusParameters(mat, lists.plus);

@@ -37,7 +37,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 #include "platform/gpu/cpu_texture.h"
 #include "platform/gpu/material.h"
 #include "platform/gpu/texture.h"
@@ -72,7 +72,7 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   vec2 quadCenter{0.0f};  // world units
   std::shared_ptr<platform::RenderTarget> rT_Sand;
   std::shared_ptr<platform::RenderTarget> rT_Rock;
-  const game::LevelNode* elementsParentTrans = nullptr;
+  const level::LevelNode* elementsParentTrans = nullptr;
 
   // Digging input.
   platform::TouchPhase touchPhase = platform::TouchPhase::Ended;
@@ -109,7 +109,7 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   /// Fills `mat`'s shape lists from the blocks of category `bBC` and runs all
   /// its passes over `rT` in place. Categories other than Sand and Rock only
   /// set "_posScale" and "_range" and draw nothing.
-  void InitRTWithMat(platform::RenderTarget& rT, platform::Material& mat, game::BuildingBlock::Category bBC);
+  void InitRTWithMat(platform::RenderTarget& rT, platform::Material& mat, level::BuildingBlock::Category bBC);
   /// Starts the timed routine that fills the CPU copies two frames later.
   void WaitAndInitializeData();
   /// Sets "_Tex", "_posScale", "_radius" and "_range" on both update materials.

@@ -5,17 +5,18 @@
 namespace sb::terrain {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 
-std::string Describe(const LevelNode* root, std::string_view groupName, int index, const LevelNode& element) {
+std::string Describe(const level::LevelNode* root, std::string_view groupName, int index,
+                     const level::LevelNode& element) {
   std::string level = root->name.empty() ? std::string("(unnamed level)") : root->name;
   return "level \"" + level + "\", \"" + std::string(groupName) + "\" element " + std::to_string(index) + " (\"" +
          element.name + "\")";
 }
 
-const char* OperationName(BuildingBlock::Operation op) {
-  return op == BuildingBlock::Operation::Minus ? "Minus" : "Plus";
+const char* OperationName(level::BuildingBlock::Operation op) {
+  return op == level::BuildingBlock::Operation::Minus ? "Minus" : "Plus";
 }
 
 }  // namespace
@@ -40,37 +41,38 @@ bool ShapeList::AddPolygon(std::span<const vec3> points) {
   return true;
 }
 
-ShapeLists BuildShapeLists(const LevelNode* root, std::string_view groupName, BuildingBlock::Category category) {
+ShapeLists BuildShapeLists(const level::LevelNode* root, std::string_view groupName,
+                           level::BuildingBlock::Category category) {
   ShapeLists out;
   if (root == nullptr) return out;
-  const LevelNode* group = root->FindChild(groupName);
+  const level::LevelNode* group = root->FindChild(groupName);
   if (group == nullptr) return out;
   std::vector<vec3> points;
   for (int index = 0; index < group->ChildCount(); ++index) {
-    const LevelNode& e = *group->Child(index);
+    const level::LevelNode& e = *group->Child(index);
     if (!e.activeSelf || !e.buildingBlock || e.buildingBlock->category != category) continue;
-    const BuildingBlock& block = *e.buildingBlock;
-    ShapeList& list = block.operation == BuildingBlock::Operation::Minus ? out.minus : out.plus;
+    const level::BuildingBlock& block = *e.buildingBlock;
+    ShapeList& list = block.operation == level::BuildingBlock::Operation::Minus ? out.minus : out.plus;
     auto leftOut = [&](const std::string& why) {
       out.problems.push_back(Describe(root, groupName, index, e) + ": " + why + "; left out");
     };
     switch (block.geometry) {
-      case BuildingBlock::Geometry::Box:
-      case BuildingBlock::Geometry::Circle: {
+      case level::BuildingBlock::Geometry::Box:
+      case level::BuildingBlock::Geometry::Circle: {
         vec2 pos = e.LevelPosition();
         vec4 element(pos.x, pos.y, e.localScale.x * 0.5f, e.localScale.y * 0.5f);
-        bool box = block.geometry == BuildingBlock::Geometry::Box;
+        bool box = block.geometry == level::BuildingBlock::Geometry::Box;
         if (!(box ? list.AddBox(element) : list.AddCircle(element))) {
           leftOut(std::string("more than 20 ") + OperationName(block.operation) + (box ? " boxes" : " circles"));
         }
         break;
       }
-      case BuildingBlock::Geometry::Line:
+      case level::BuildingBlock::Geometry::Line:
         break;
-      case BuildingBlock::Geometry::Polygon:
-      case BuildingBlock::Geometry::Composite: {
+      case level::BuildingBlock::Geometry::Polygon:
+      case level::BuildingBlock::Geometry::Composite: {
         const std::vector<vec2>* outline = nullptr;
-        if (block.geometry == BuildingBlock::Geometry::Polygon) {
+        if (block.geometry == level::BuildingBlock::Geometry::Polygon) {
           if (!e.polygon) {
             leftOut("a Polygon block without a polygon outline");
             break;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 #include "platform/gpu/material.h"
 #include "shared/math.h"
 
@@ -71,8 +71,8 @@ struct ShapeLists {
 /// local scale, Polygon by its outline brought to level coordinates,
 /// Composite by path 0 of its outline likewise; Line is ignored. A missing
 /// root or group gives empty lists.
-ShapeLists BuildShapeLists(const game::LevelNode* root, std::string_view groupName,
-                           game::BuildingBlock::Category category);
+ShapeLists BuildShapeLists(const level::LevelNode* root, std::string_view groupName,
+                           level::BuildingBlock::Category category);
 
 /// Sets "_nbBoxPlus", "_boxPlusTrans", "_nbCirclePlus", "_circlePlusTrans",
 /// "_nbPolyPlus", "_polyPlusLength", "_polyPlusPoints" on `mat`, in this order.

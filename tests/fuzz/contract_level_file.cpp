@@ -12,22 +12,22 @@
 
 #include "fuzz/contract_util.h"
 #include "fuzz/contracts.h"
-#include "game/level/level_file.h"
+#include "level/level_file.h"
 
 namespace sb::fuzz {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
-using Category = BuildingBlock::Category;
-using Geometry = BuildingBlock::Geometry;
-using Operation = BuildingBlock::Operation;
+using level::BuildingBlock;
+using level::LevelNode;
+using Category = level::BuildingBlock::Category;
+using Geometry = level::BuildingBlock::Geometry;
+using Operation = level::BuildingBlock::Operation;
 
 constexpr std::string_view kFile = "fuzz.json";
 
-std::string At(const LevelNode& n) { return "level file: " + game::NodePath(n) + ": "; }
+std::string At(const level::LevelNode& n) { return "level file: " + level::NodePath(n) + ": "; }
 
-void CheckPoints(const std::vector<vec2>& points, const LevelNode& n, const char* what) {
+void CheckPoints(const std::vector<vec2>& points, const level::LevelNode& n, const char* what) {
   const mat4 m = n.LevelMatrix();  // what ToLevel applies
   for (vec2 p : points) {
     Require(Finite(p), At(n) + what + " has a point that is not finite");
@@ -36,8 +36,8 @@ void CheckPoints(const std::vector<vec2>& points, const LevelNode& n, const char
   }
 }
 
-void CheckNode(const LevelNode& n, int depth) {
-  Require(depth <= game::kMaxLevelTreeDepth, At(n) + "the tree is deeper than its limit");
+void CheckNode(const level::LevelNode& n, int depth) {
+  Require(depth <= level::kMaxLevelTreeDepth, At(n) + "the tree is deeper than its limit");
   Require(Finite(n.localPosition) && Finite(n.localScale), At(n) + "a position or scale is not finite");
   Require(Finite(n.localRotation), At(n) + "the rotation is not finite");
   const quat q = n.localRotation;
@@ -45,7 +45,7 @@ void CheckNode(const LevelNode& n, int depth) {
   Require(std::abs(len - 1.0) < 1e-3, At(n) + "the rotation is not of unit length");
   Require(Finite(n.TransformPoint(vec3(0.0f))), At(n) + "the level position is not finite");
   if (n.buildingBlock) {
-    const BuildingBlock& b = *n.buildingBlock;
+    const level::BuildingBlock& b = *n.buildingBlock;
     Require(int(b.category) >= 0 && int(b.category) <= int(Category::Obstacle), At(n) + "category out of range");
     Require(int(b.geometry) >= 0 && int(b.geometry) <= int(Geometry::Composite), At(n) + "geometry out of range");
     Require(b.operation == Operation::Plus || b.operation == Operation::Minus, At(n) + "operation out of range");
@@ -71,20 +71,20 @@ void CheckNode(const LevelNode& n, int depth) {
 
 // The elements a reader takes: active, with a block of `category`.
 template <class Visit>
-void Elements(const LevelNode& root, std::string_view group, Category category, Visit visit) {
-  const LevelNode* g = root.FindChild(group);
+void Elements(const level::LevelNode& root, std::string_view group, Category category, Visit visit) {
+  const level::LevelNode* g = root.FindChild(group);
   if (g == nullptr) return;
   for (int i = 0; i < g->ChildCount(); ++i) {
-    const LevelNode& e = *g->Child(i);
+    const level::LevelNode& e = *g->Child(i);
     if (e.activeSelf && e.buildingBlock && e.buildingBlock->category == category) visit(e);
   }
 }
 
-void CheckTerrainCapacity(const LevelNode& root, std::string_view group, Category category) {
+void CheckTerrainCapacity(const level::LevelNode& root, std::string_view group, Category category) {
   struct Counts {
     int boxes = 0, circles = 0, polygons = 0, points = 0;
   } counts[2];
-  Elements(root, group, category, [&](const LevelNode& e) {
+  Elements(root, group, category, [&](const level::LevelNode& e) {
     Counts& c = counts[e.buildingBlock->operation == Operation::Minus ? 1 : 0];
     switch (e.buildingBlock->geometry) {
       case Geometry::Box:
@@ -108,24 +108,24 @@ void CheckTerrainCapacity(const LevelNode& root, std::string_view group, Categor
     }
   });
   for (const Counts& c : counts) {
-    Require(c.boxes <= game::kMaxTerrainShapes && c.circles <= game::kMaxTerrainShapes &&
-                c.polygons <= game::kMaxTerrainShapes && c.points <= game::kMaxTerrainPolygonPoints,
+    Require(c.boxes <= level::kMaxTerrainShapes && c.circles <= level::kMaxTerrainShapes &&
+                c.polygons <= level::kMaxTerrainShapes && c.points <= level::kMaxTerrainPolygonPoints,
             "level file: " + std::string(group) + " is over the terrain's capacities");
   }
 }
 
-void CheckReaders(const game::LevelData& level) {
+void CheckReaders(const level::LevelData& level) {
   Require(level.nbBlobsNeeded >= 0, "level file: nbBlobsNeeded is negative");
   if (level.gameType == GameType::Descent) Require(level.nbBlobsNeeded >= 1, "level file: a Descent level needs 1");
   Require(Finite(level.cameraYMin), "level file: cameraYMin is not finite");
   Require(int(level.gameType) >= 0 && int(level.gameType) <= int(GameType::Descent), "level file: gameType range");
   if (!level.initTemplate) return;
-  const LevelNode& root = *level.initTemplate;
+  const level::LevelNode& root = *level.initTemplate;
   Require(root.parent() == nullptr, "level file: the root has a parent");
   CheckNode(root, 0);
   CheckTerrainCapacity(root, "Sand", Category::Sand);
   CheckTerrainCapacity(root, "Rock", Category::Rock);
-  Elements(root, "Obstacles", Category::Rigid, [](const LevelNode& e) {
+  Elements(root, "Obstacles", Category::Rigid, [](const level::LevelNode& e) {
     const Geometry geo = e.buildingBlock->geometry;
     if (geo != Geometry::Box && geo != Geometry::Circle) return;
     Require(e.polygon && e.polygon->size() >= 3, At(e) + "an obstacle without its outline");
@@ -134,10 +134,10 @@ void CheckReaders(const game::LevelData& level) {
     Require(SignedArea2(pts) > 0.0, At(e) + "an obstacle's outline is not counter-clockwise");
   });
   // The hint's active strokes.
-  if (const LevelNode* hint = root.FindChild("Hint")) {
+  if (const level::LevelNode* hint = root.FindChild("Hint")) {
     std::vector<int> strokeIndex;
     for (int i = 0; i < hint->ChildCount(); ++i) {
-      const LevelNode& e = *hint->Child(i);
+      const level::LevelNode& e = *hint->Child(i);
       if (!e.activeSelf) continue;
       Require(e.stroke.has_value() && e.line.has_value() && e.line->size() >= 2, At(e) + "an unusable hint stroke");
       strokeIndex.push_back(e.stroke->strokeIndex);
@@ -154,7 +154,7 @@ void CheckReaders(const game::LevelData& level) {
 
 void CheckLevelFile(std::span<const uint8_t> bytes) {
   const std::string text = Text(bytes);
-  const game::LevelResult result = game::ParseLevel(text, kFile);
+  const level::LevelResult result = level::ParseLevel(text, kFile);
   Require(result.ok() == result.error.empty(), "level file: a result with both or neither of record and message");
   if (!result.ok()) {
     RequireMessage(result.error, std::string(kFile) + ": ", "level file");
@@ -162,7 +162,7 @@ void CheckLevelFile(std::span<const uint8_t> bytes) {
   }
   CheckReaders(*result.level);
   // The checks agree with the parser's verdict.
-  Require(game::CheckLevel(*result.level).empty(), "level file: an accepted record fails CheckLevel");
+  Require(level::CheckLevel(*result.level).empty(), "level file: an accepted record fails CheckLevel");
 }
 
 }  // namespace sb::fuzz

@@ -30,7 +30,7 @@ ViolationHandler SetViolationHandler(ViolationHandler handler);
 
 /// The save file reader (game/save_file.h).
 void CheckSaveFile(std::span<const uint8_t> bytes);
-/// The level file loader and its checks (game/level/level_file.h).
+/// The level file loader and its checks (level/level_file.h).
 void CheckLevelFile(std::span<const uint8_t> bytes);
 /// Every loader of a key of the scene file (content/scene.json).
 void CheckSceneFile(std::span<const uint8_t> bytes);

@@ -16,7 +16,7 @@
 #include "app/scene_config.h"
 #include "cli/script.h"
 #include "fuzz/contracts.h"
-#include "game/level/level_file.h"
+#include "level/level_file.h"
 #include "physics/tuning.h"
 #include "presentation/presentation_config.h"
 
@@ -125,7 +125,7 @@ TEST(LevelRegression, AQuaternionWithLargeComponentsIsNormalised) {
   // rotation zero.
   json level = ShippedLevel();
   level["tree"]["children"][0]["children"][0]["rotation"] = {{"x", 0}, {"y", 0}, {"z", 1e20}, {"w", 1e20}};
-  const game::LevelResult r = game::ParseLevel(level.dump(), "level.json");
+  const level::LevelResult r = level::ParseLevel(level.dump(), "level.json");
   ASSERT_TRUE(r.ok()) << r.error;
   const quat q = r.level->initTemplate->Child(0)->Child(0)->localRotation;
   EXPECT_NEAR(q.z, std::sqrt(0.5f), 1e-6f);
@@ -136,7 +136,7 @@ TEST(LevelRegression, ScalesWhoseLevelCoordinatesOverflowAreRefused) {
   json level = ShippedLevel();
   level["tree"]["scale"] = 1e30;
   level["tree"]["children"][0]["scale"] = 1e30;
-  const game::LevelResult r = game::ParseLevel(level.dump(), "level.json");
+  const level::LevelResult r = level::ParseLevel(level.dump(), "level.json");
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error.rfind("level.json: Sand", 0), 0u) << r.error;
 }
@@ -149,7 +149,7 @@ TEST(LevelRegression, AClockwiseObstacleFarFromTheOriginIsRefused) {
                                        {"children",
                                         {{{"block", {{"category", "Rigid"}, {"geometry", "Box"}}},
                                           {"polygon", {{23001, 23002}, {23001, 23001}, {22999, 23000}}}}}}});
-  const game::LevelResult r = game::ParseLevel(level.dump(), "level.json");
+  const level::LevelResult r = level::ParseLevel(level.dump(), "level.json");
   EXPECT_FALSE(r.ok());
   EXPECT_NE(r.error.find("Obstacles/0/polygon: an obstacle's outline must turn counter-clockwise"), std::string::npos)
       << r.error;

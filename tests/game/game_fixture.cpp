@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "game/game_descent.h"
-#include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/save_file.h"
+#include "level/level_manager.h"
 #include "platform/io/asset_store.h"
 #include "support/gl_fixture.h"
 
@@ -20,7 +20,7 @@ fs::path MakeCatalogueContent(const std::string& tag, const std::vector<std::str
   for (const char* entry : {"scene.json", "shaders", "fonts"}) fs::create_symlink(source / entry, dir / entry);
   fs::create_directories(dir / "levels");
   const fs::path fixtures = fs::path(SB_TEST_FIXTURES) / "levels";
-  LevelManager catalogue;
+  level::LevelManager catalogue;
   catalogue.Awake();  // fills the names
   for (const std::string& name : catalogue.levelName) {
     if (std::find(without.begin(), without.end(), name) != without.end()) continue;
@@ -79,7 +79,7 @@ PlaySceneFixture::~PlaySceneFixture() {
   scene_.reset();
   engine_.reset();
   gl_.reset();
-  LevelManager::data.reset();
+  level::LevelManager::data.reset();
   std::error_code ec;
   fs::remove_all(dataDir_, ec);
 }

@@ -11,8 +11,8 @@
 #include "game/game_fixture.h"
 #include "game/game_manager.h"
 #include "game/game_reach.h"
-#include "game/level/level_manager.h"
 #include "game/play_data.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/body_views.h"
 #include "physics/physics_manager.h"
@@ -63,13 +63,13 @@ class GoalTest : public ::testing::Test {
     irisNode = scene.CreateRoot("Diaphragm");
     irisNode->SetActive(false);
     iris = irisNode->AddComponent<presentation::Diaphragm>();
-    record = std::make_shared<LevelData>();
-    root = std::make_shared<LevelNode>();
+    record = std::make_shared<level::LevelData>();
+    root = std::make_shared<level::LevelNode>();
     record->initTemplate = root;
-    LevelManager::data = record;
+    level::LevelManager::data = record;
   }
   ~GoalTest() override {
-    LevelManager::data.reset();
+    level::LevelManager::data.reset();
     physics::PhysicsManager::blobs = {};
   }
 
@@ -105,8 +105,8 @@ class GoalTest : public ::testing::Test {
   RecordingGameManager* manager = nullptr;
   platform::Node* irisNode = nullptr;
   presentation::Diaphragm* iris = nullptr;
-  std::shared_ptr<LevelData> record;
-  std::shared_ptr<LevelNode> root;
+  std::shared_ptr<level::LevelData> record;
+  std::shared_ptr<level::LevelNode> root;
   std::vector<RecordingBlobView*> views;
   platform::Node* goalNode = nullptr;
 };
@@ -335,13 +335,14 @@ class FitTest : public GoalTest {
   }
   /// A square zone of side 2 centred at `c`, as a Polygon (local outline
   /// moved by the node) or a Composite (stored coordinates) element.
-  LevelNode* AddZone(ElementColor color, vec2 c, bool composite = false) {
-    LevelNode* zones = const_cast<LevelNode*>(root->FindChild("Zones"));
+  level::LevelNode* AddZone(ElementColor color, vec2 c, bool composite = false) {
+    level::LevelNode* zones = const_cast<level::LevelNode*>(root->FindChild("Zones"));
     if (zones == nullptr) zones = root->AddChild("Zones");
-    LevelNode* e = zones->AddChild("zone");
-    e->buildingBlock = BuildingBlock{BuildingBlock::Category::Zone,
-                                     composite ? BuildingBlock::Geometry::Composite : BuildingBlock::Geometry::Polygon,
-                                     BuildingBlock::Operation::Plus, color};
+    level::LevelNode* e = zones->AddChild("zone");
+    e->buildingBlock = level::BuildingBlock{
+        level::BuildingBlock::Category::Zone,
+        composite ? level::BuildingBlock::Geometry::Composite : level::BuildingBlock::Geometry::Polygon,
+        level::BuildingBlock::Operation::Plus, color};
     const std::vector<vec2> square = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     if (composite) {
       std::vector<vec2> stored;
@@ -417,7 +418,7 @@ TEST_F(FitTest, ZonesAreOutlinedOncePerZoneWithTheMaterialOfTheirColour) {
   AddZone(ElementColor::Blue, {-2.0f, 0.0f});
   AddZone(ElementColor::Pink, {2.0f, 1.0f}, /*composite=*/true);
   AddZone(ElementColor::Orange, {0.0f, -3.0f});
-  LevelNode* off = AddZone(ElementColor::Blue, {0.0f, 5.0f});
+  level::LevelNode* off = AddZone(ElementColor::Blue, {0.0f, 5.0f});
   off->activeSelf = false;
   goalNode->SetActive(true);
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_file.h"
+#include "level/level_file.h"
 #include "platform/io/asset_store.h"
 #include "support/gl_fixture.h"
 
-namespace sb::game {
+namespace sb::level {
 namespace {
 
 namespace fs = std::filesystem;
@@ -546,4 +546,4 @@ TEST(LevelFileTest, FirstLevelBlobsStartInPocketsJoinedByTheHintStroke) {
 }
 
 }  // namespace
-}  // namespace sb::game
+}  // namespace sb::level

@@ -6,12 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "support/gl_fixture.h"
 
-namespace sb::game {
+namespace sb::level {
 namespace {
 
 namespace fs = std::filesystem;
@@ -166,4 +166,4 @@ TEST(LevelManagerContentTest, FirstLevelLoadsFromTheGamesContent) {
 }
 
 }  // namespace
-}  // namespace sb::game
+}  // namespace sb::level

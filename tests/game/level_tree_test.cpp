@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 
-namespace sb::game {
+namespace sb::level {
 namespace {
 
 constexpr float kEps = 1e-4f;
@@ -136,4 +136,4 @@ TEST(LevelTreeTest, WalkTakesActiveElementsOfTheFirstGroupInSiblingOrder) {
 }
 
 }  // namespace
-}  // namespace sb::game
+}  // namespace sb::level

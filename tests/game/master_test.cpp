@@ -6,11 +6,11 @@
 
 #include "game/game_fixture.h"
 #include "game/game_manager.h"
-#include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/play_data.h"
 #include "hints/hint_manager.h"
 #include "hints/hint_player.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
 #include "platform/scene/node.h"
@@ -43,11 +43,11 @@ std::filesystem::path* MasterTest::content = nullptr;
 TEST_F(MasterTest, TheFirstFrameLoadsTheStoredLevelUnderTheStartScreen) {
   PlaySceneFixture f(At(3));
   Master& m = *f.refs().master;
-  EXPECT_EQ(LevelManager::data, nullptr) << "nothing is loaded before the first frame";
+  EXPECT_EQ(level::LevelManager::data, nullptr) << "nothing is loaded before the first frame";
   f.Frames(1);
   EXPECT_EQ(m.levelLoaded, 3);
-  ASSERT_NE(LevelManager::data, nullptr);
-  EXPECT_EQ(LevelManager::data, f.refs().levelManager->Record("Level_AAH_F").level);
+  ASSERT_NE(level::LevelManager::data, nullptr);
+  EXPECT_EQ(level::LevelManager::data, f.refs().levelManager->Record("Level_AAH_F").level);
   EXPECT_EQ(f.screens().calls, std::vector<std::string>{"SetScreenIn"});
   // The goal of the level's type alone is on; the world runs.
   const GameManager& gm = *f.refs().gameManager;
@@ -115,8 +115,8 @@ TEST_F(MasterTest, AHintWithOneLeftSpendsItOnceAndReplaysForFree) {
   EXPECT_FALSE(f.refs().terrain.manager->diggingOn) << "free digging is off during a hint";
   // The playback takes every active stroke of the level's hint.
   int strokes = 0;
-  game::WalkGroup(*game::LevelManager::data->initTemplate, "Hint", std::nullopt,
-                  [&](const game::LevelNode&) { ++strokes; });
+  level::WalkGroup(*level::LevelManager::data->initTemplate, "Hint", std::nullopt,
+                   [&](const level::LevelNode&) { ++strokes; });
   EXPECT_GT(strokes, 0);
   EXPECT_EQ(f.refs().hintPlayer->nbStrokes, strokes);
 
@@ -159,9 +159,9 @@ TEST_F(MasterTest, SkipOnLevel23StoresLevel24AndLoadsCatalogueIndex3) {
   EXPECT_EQ(PlayDataSP::control->level, 24);
   EXPECT_EQ(f.SavedLevel(), 24);
   EXPECT_EQ(m.levelLoaded, 24);
-  LevelManager& levels = *f.refs().levelManager;
+  level::LevelManager& levels = *f.refs().levelManager;
   EXPECT_EQ(levels.CatalogueIndex(24), 3);
-  EXPECT_EQ(LevelManager::data, levels.Record(levels.levelName[3]).level);
+  EXPECT_EQ(level::LevelManager::data, levels.Record(levels.levelName[3]).level);
   EXPECT_FALSE(m.hintTaken);
   EXPECT_FALSE(f.refs().terrain.manager->diggingOn);
   EXPECT_EQ(f.screens().calls, std::vector<std::string>{"SetScreenIn"}) << "no end screen, no iris";
@@ -190,7 +190,7 @@ TEST_F(MasterTest, AWinSavesTheNextLevelAndNextStartsIt250msLater) {
   f.Frames(2);
   EXPECT_EQ(m.levelLoaded, 2);
   EXPECT_EQ(f.screens().screen, "start");
-  EXPECT_EQ(LevelManager::data, f.refs().levelManager->Record("Level_AAO_R").level);
+  EXPECT_EQ(level::LevelManager::data, f.refs().levelManager->Record("Level_AAO_R").level);
 }
 
 TEST_F(MasterTest, ResetBlobsRebuildsOnlyTheBodiesAndTheGoal) {
@@ -263,7 +263,7 @@ TEST_F(MasterTest, ALevelThatCannotBeLoadedStopsTheGameWithItsMessage) {
         f.Frames(1);
         f.refs().master->Skip();
       },
-      ::testing::ExitedWithCode(kLevelErrorExitStatus), "Level_AAO_R");
+      ::testing::ExitedWithCode(level::kLevelErrorExitStatus), "Level_AAO_R");
   std::filesystem::remove_all(broken);
 }
 

@@ -10,7 +10,7 @@
 
 #include "app/play_scene.h"
 #include "game/game_fixture.h"
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/engine.h"
 #include "support/gl_fixture.h"
 
@@ -62,7 +62,7 @@ TEST(SceneFileTest, AMissingOrWrongValueIsRefusedByItsKey) {
     EXPECT_NE(error.find("scene.json: "), std::string::npos) << error;
     EXPECT_NE(error.find(c.key), std::string::npos) << error;
     engine.Frame(1.0 / 60.0);  // nothing half-built takes a step
-    game::LevelManager::data.reset();
+    level::LevelManager::data.reset();
     fs::remove_all(data);
   }
   std::ofstream(content / "scene.json", std::ios::trunc) << "{\"game\": ";

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
 #include "hints/hint_manager.h"
 #include "hints/hint_player.h"
+#include "level/level_manager.h"
 #include "physics/physics_manager.h"
 #include "platform/gpu/cpu_texture.h"
 #include "platform/gpu/material.h"
@@ -75,23 +75,23 @@ class HintTest : public ::testing::Test {
     player->sdfReadWrite = store;
     player->physicsManager = world;
   }
-  ~HintTest() override { game::LevelManager::data.reset(); }
+  ~HintTest() override { level::LevelManager::data.reset(); }
 
   /// Publishes a level of `type` whose "Hint" group holds `strokes` in this
   /// order, and resets the hint data.
   void Level(const std::vector<StrokeSpec>& strokes, GameType type = GameType::Reach) {
-    auto root = std::make_shared<game::LevelNode>();
-    game::LevelNode* hint = root->AddChild("Hint");
+    auto root = std::make_shared<level::LevelNode>();
+    level::LevelNode* hint = root->AddChild("Hint");
     for (const StrokeSpec& s : strokes) {
-      game::LevelNode* n = hint->AddChild("stroke");
+      level::LevelNode* n = hint->AddChild("stroke");
       n->activeSelf = s.active;
       n->line = s.points;
-      n->stroke = game::StrokeData{s.strokeIndex, s.delay};
+      n->stroke = level::StrokeData{s.strokeIndex, s.delay};
     }
-    auto data = std::make_shared<game::LevelData>();
+    auto data = std::make_shared<level::LevelData>();
     data->gameType = type;
     data->initTemplate = root;
-    game::LevelManager::data = data;
+    level::LevelManager::data = data;
     manager->Reset();
   }
 
@@ -202,10 +202,10 @@ TEST_F(HintTest, AResetReplacesTheStrokesAndALevelWithoutHintKeepsNoneBehind) {
     // either. The previous level's objects are gone, and so are the arrays
     // that pointed at them: the playback has nothing to show.
     Level({{0, 0.0f, {{0, 0, 0}, {0, 1, 0}}}});
-    auto data = std::make_shared<game::LevelData>(*game::LevelManager::data);
-    if (type == GameType::Reach) data->initTemplate = std::make_shared<game::LevelNode>();
+    auto data = std::make_shared<level::LevelData>(*level::LevelManager::data);
+    if (type == GameType::Reach) data->initTemplate = std::make_shared<level::LevelNode>();
     data->gameType = type;
-    game::LevelManager::data = data;
+    level::LevelManager::data = data;
     manager->Reset();
     EXPECT_TRUE(manager->strokesGO.empty());
     EXPECT_TRUE(manager->waitTimes.empty());

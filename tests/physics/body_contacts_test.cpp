@@ -10,7 +10,7 @@
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
+using level::BuildingBlock;
 using testing::World;
 
 // Runs a callback in the per-frame update, after the frame's fixed step and
@@ -149,8 +149,8 @@ TEST(RigidContacts, NeverChangeStateOrColour) {
   w.terrain.FillSand(Ground);
   w.AddBlob(ElementColor::FrozenBlue, {0.0f, 0.6f});  // a box lands on it
   w.AddBlob(ElementColor::Blue, {2.0f, 1.8f});        // it lands on a box
-  w.AddRigid(BuildingBlock::Geometry::Box, {0.0f, 1.8f}, {0.8f, 0.5f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {2.0f, 0.3f}, {1.2f, 0.6f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {0.0f, 1.8f}, {0.8f, 0.5f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {2.0f, 0.3f}, {1.2f, 0.6f});
   w.Reset();
   bool rigidTouchedBlob = false, blobTouchedRigid = false;
   for (int f = 0; f < 120; ++f) {

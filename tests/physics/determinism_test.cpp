@@ -23,7 +23,7 @@
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
+using level::BuildingBlock;
 using testing::World;
 
 // ---------------------------------------------------------------------------
@@ -211,9 +211,9 @@ void RigidPile(World& w) {
     const float y = -3.0f + 0.75f * static_cast<float>(k / 8);
     const float angle = k % 3 == 0 ? 12.0f : -7.0f;
     if (k % 6 == 5) {
-      w.AddRigid(BuildingBlock::Geometry::Circle, {x, y}, {1.0f, 1.0f});
+      w.AddRigid(level::BuildingBlock::Geometry::Circle, {x, y}, {1.0f, 1.0f});
     } else {
-      w.AddRigid(BuildingBlock::Geometry::Box, {x, y}, {0.5f + 0.1f * static_cast<float>(k % 3), 0.45f}, angle);
+      w.AddRigid(level::BuildingBlock::Geometry::Box, {x, y}, {0.5f + 0.1f * static_cast<float>(k % 3), 0.45f}, angle);
     }
   }
   for (int k = 0; k < 4; ++k) w.AddBlob(k % 2 == 0 ? ElementColor::Blue : ElementColor::Pink, {-1.8f + 1.2f * k, 0.8f});

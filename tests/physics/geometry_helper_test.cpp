@@ -1,4 +1,4 @@
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 
 #include <cmath>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace sb::physics {
 namespace {
 
-namespace G = GeometryHelper;
+namespace G = geometry::GeometryHelper;
 
 const std::vector<vec2> kSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "game/level/level_manager.h"
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
+#include "level/level_manager.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "terrain/texel_encoding.h"
@@ -77,7 +77,7 @@ void TerrainField::Fill(platform::CpuTexture& tex, const FieldFn& fn) {
 void TerrainField::CarveSand(vec2 a, vec2 b, float radius) {
   for (int j = 0; j < sand->height(); ++j) {
     for (int i = 0; i < sand->width(); ++i) {
-      const vec3 s = GeometryHelper::sdgSegment(TexelCentre(i, j), a, b, radius);
+      const vec3 s = geometry::GeometryHelper::sdgSegment(TexelCentre(i, j), a, b, radius);
       const uint32_t encoded = EncodeTexel(s, options_.range);
       uint32_t& stored = sand->texels()[static_cast<size_t>(i + j * sand->width())];
       if ((encoded & 0xFFu) < (stored & 0xFFu)) stored = encoded;
@@ -108,42 +108,43 @@ World::World(test::TestEngine& e, TerrainField::Options terrainOptions)
     manager->rigidTemplate[s] = tmpl;
     manager->obstacleTemplate[s] = scene.CreateTemplate("Obstacle display " + std::to_string(s));
   }
-  root = std::make_shared<game::LevelNode>();
+  root = std::make_shared<level::LevelNode>();
   root->name = "Level";
 }
 
-World::~World() { game::LevelManager::data.reset(); }
+World::~World() { level::LevelManager::data.reset(); }
 
-game::LevelNode* World::Group(const std::string& name) {
+level::LevelNode* World::Group(const std::string& name) {
   for (int i = 0; i < root->ChildCount(); ++i) {
     if (root->Child(i)->name == name) return root->Child(i);
   }
   return root->AddChild(name);
 }
 
-game::LevelNode* World::AddBlob(ElementColor color, vec2 position, float diameter) {
-  game::LevelNode* e = Group("Blobs")->AddChild("blob");
-  e->buildingBlock = game::BuildingBlock{game::BuildingBlock::Category::Blob, game::BuildingBlock::Geometry::Circle,
-                                         game::BuildingBlock::Operation::Plus, color};
+level::LevelNode* World::AddBlob(ElementColor color, vec2 position, float diameter) {
+  level::LevelNode* e = Group("Blobs")->AddChild("blob");
+  e->buildingBlock = level::BuildingBlock{level::BuildingBlock::Category::Blob, level::BuildingBlock::Geometry::Circle,
+                                          level::BuildingBlock::Operation::Plus, color};
   e->localPosition = vec3(position, 0.0f);
   e->localScale = vec3(diameter, diameter, 1.0f);
   return e;
 }
 
-game::LevelNode* World::AddRigid(game::BuildingBlock::Geometry geometry, vec2 position, vec2 size, float angleDegrees) {
-  game::LevelNode* e = Group("Rigids")->AddChild("rigid");
-  e->buildingBlock = game::BuildingBlock{game::BuildingBlock::Category::Rigid, geometry,
-                                         game::BuildingBlock::Operation::Plus, ElementColor::Blue};
+level::LevelNode* World::AddRigid(level::BuildingBlock::Geometry geometry, vec2 position, vec2 size,
+                                  float angleDegrees) {
+  level::LevelNode* e = Group("Rigids")->AddChild("rigid");
+  e->buildingBlock = level::BuildingBlock{level::BuildingBlock::Category::Rigid, geometry,
+                                          level::BuildingBlock::Operation::Plus, ElementColor::Blue};
   e->localPosition = vec3(position, 0.0f);
   e->localRotation = RotationZ(angleDegrees);
   e->localScale = vec3(size, 1.0f);
   return e;
 }
 
-game::LevelNode* World::AddBoxObstacle(vec2 position, vec2 size, float angleDegrees) {
-  game::LevelNode* e = Group("Obstacles")->AddChild("obstacle");
-  e->buildingBlock = game::BuildingBlock{game::BuildingBlock::Category::Rigid, game::BuildingBlock::Geometry::Box,
-                                         game::BuildingBlock::Operation::Plus, ElementColor::Blue};
+level::LevelNode* World::AddBoxObstacle(vec2 position, vec2 size, float angleDegrees) {
+  level::LevelNode* e = Group("Obstacles")->AddChild("obstacle");
+  e->buildingBlock = level::BuildingBlock{level::BuildingBlock::Category::Rigid, level::BuildingBlock::Geometry::Box,
+                                          level::BuildingBlock::Operation::Plus, ElementColor::Blue};
   e->localPosition = vec3(position, 0.0f);
   e->localRotation = RotationZ(angleDegrees);
   e->localScale = vec3(size, 1.0f);
@@ -152,10 +153,10 @@ game::LevelNode* World::AddBoxObstacle(vec2 position, vec2 size, float angleDegr
 }
 
 void World::Reset() {
-  auto data = std::make_shared<game::LevelData>();
+  auto data = std::make_shared<level::LevelData>();
   data->gameType = gameType;
   data->initTemplate = root;
-  game::LevelManager::data = data;
+  level::LevelManager::data = data;
   manager->Reset();
 }
 
@@ -173,18 +174,18 @@ void BuildRestingScene(World& w, int settleFrames) {
     const float y = -1.0f + 1.1f * static_cast<float>(k / 5);
     w.AddBlob(colours[k % 2], {x, y}, 0.9f);
   }
-  w.AddRigid(game::BuildingBlock::Geometry::Box, {-1.5f, 1.8f}, {0.8f, 0.5f}, 10.0f);
-  w.AddRigid(game::BuildingBlock::Geometry::Box, {0.0f, 1.9f}, {0.6f, 0.6f}, 0.0f);
-  w.AddRigid(game::BuildingBlock::Geometry::Box, {1.5f, 1.8f}, {1.0f, 0.4f}, -10.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {-1.5f, 1.8f}, {0.8f, 0.5f}, 10.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {0.0f, 1.9f}, {0.6f, 0.6f}, 0.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {1.5f, 1.8f}, {1.0f, 0.4f}, -10.0f);
   w.Reset();
   w.Frames(settleFrames);
 }
 
 float DepthInside(vec2 p, const std::vector<vec2>& ring) {
-  if (!GeometryHelper::PointInPolygon(p, ring)) return 0.0f;
+  if (!geometry::GeometryHelper::PointInPolygon(p, ring)) return 0.0f;
   float best = 1e30f;
   for (size_t i = 0; i < ring.size(); ++i) {
-    const vec2 c = GeometryHelper::GetClosestPointOnEdge(p, ring[i], ring[(i + 1) % ring.size()]);
+    const vec2 c = geometry::GeometryHelper::GetClosestPointOnEdge(p, ring[i], ring[(i + 1) % ring.size()]);
     best = std::min(best, glm::length(p - c));
   }
   return best;

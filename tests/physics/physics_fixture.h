@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 #include "physics/blob.h"
 #include "physics/body_views.h"
 #include "physics/physics_manager.h"
@@ -100,19 +100,19 @@ class World {
   std::string tuningError;
   PhysicsManager* manager = nullptr;
   platform::Node* worldNode = nullptr;
-  std::shared_ptr<game::LevelNode> root;
+  std::shared_ptr<level::LevelNode> root;
   GameType gameType = GameType::Reach;
 
   /// A group under the root (made on first use).
-  game::LevelNode* Group(const std::string& name);
+  level::LevelNode* Group(const std::string& name);
   /// A blob element of `diameter` (its scale x) at a level position.
-  game::LevelNode* AddBlob(ElementColor color, vec2 position, float diameter = 1.0f);
+  level::LevelNode* AddBlob(ElementColor color, vec2 position, float diameter = 1.0f);
   /// A rigid element (box or circle) of `size` at a position and angle.
-  game::LevelNode* AddRigid(game::BuildingBlock::Geometry geometry, vec2 position, vec2 size,
-                            float angleDegrees = 0.0f);
+  level::LevelNode* AddRigid(level::BuildingBlock::Geometry geometry, vec2 position, vec2 size,
+                             float angleDegrees = 0.0f);
   /// An obstacle element whose outline is a box of `size` (local unit square
   /// scaled by the node, counter-clockwise).
-  game::LevelNode* AddBoxObstacle(vec2 position, vec2 size, float angleDegrees = 0.0f);
+  level::LevelNode* AddBoxObstacle(vec2 position, vec2 size, float angleDegrees = 0.0f);
 
   /// Publishes the level record and resets the world.
   void Reset();

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "physics_fixture.h"
 #include "platform/scene/node.h"
 
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
+using level::BuildingBlock;
 using testing::World;
 
 TEST(PhysicsManager, ASecondWorldDestroysItselfAtCreation) {
@@ -42,7 +42,7 @@ TEST(PhysicsManager, NothingChangesWhileSimulateIsOff) {
   World w(engine);
   w.terrain.FillSand([](vec2 p) { return testing::GroundBelow(0.0f, p); });
   w.AddBlob(ElementColor::Blue, {0.0f, 0.45f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {1.5f, 0.2f}, {1.0f, 0.5f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {1.5f, 0.2f}, {1.0f, 0.5f});
   w.Reset();
   w.Frames(90);
   w.manager->SimulationOff();
@@ -69,7 +69,7 @@ TEST(PhysicsManager, ABlobBeyondAHundredUnitsStopsARigidKeepsFalling) {
   World w(engine);
   w.AddBlob(ElementColor::Blue, {101.0f, 5.0f});
   w.AddBlob(ElementColor::Blue, {99.0f, 5.0f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {101.0f, 5.0f}, {1.0f, 1.0f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {101.0f, 5.0f}, {1.0f, 1.0f});
   w.Reset();
   const vec2 start = w.blob(0).lastPos[0];
   w.Frames(1);
@@ -109,7 +109,7 @@ TEST(PhysicsManager, ResetReplacesTheArraysAndTheRuntimeNodes) {
   test::TestEngine engine;
   World w(engine);
   w.AddBlob(ElementColor::Blue, {0.0f, 0.0f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {1.0f, 0.0f}, {1.0f, 1.0f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {1.0f, 0.0f}, {1.0f, 1.0f});
   w.AddBoxObstacle({-1.0f, -2.0f}, {1.0f, 1.0f});
   w.Reset();
   const std::vector<Blob*> oldBlobs = PhysicsManager::blobs;
@@ -136,7 +136,7 @@ TEST(PhysicsManager, ARecordWithoutATreeKeepsThePreviousRoot) {
   World w(engine);
   w.AddBlob(ElementColor::Blue, {0.0f, 0.0f});
   w.Reset();
-  game::LevelManager::data = std::make_shared<game::LevelData>();
+  level::LevelManager::data = std::make_shared<level::LevelData>();
   w.manager->Reset();
   EXPECT_EQ(PhysicsManager::blobs.size(), 1u);
   EXPECT_EQ(w.manager->levelGOTrans, w.root);
@@ -171,7 +171,7 @@ TEST(PhysicsManager, BodiesAreDrawnEveryFrameSimulatedOrNot) {
   test::TestEngine engine;
   World w(engine);
   w.AddBlob(ElementColor::FrozenBlue, {0.0f, 0.0f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {1.5f, 0.0f}, {1.0f, 1.0f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {1.5f, 0.0f}, {1.0f, 1.0f});
   w.Reset();
   w.Frames(5);
   EXPECT_EQ(w.blobView(0).inits, 1);

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "physics/physical_object.h"
 #include "physics/polygon_bounds.h"
 
@@ -39,8 +39,8 @@ CollisionConstraint PlainResting(int32_t particle, vec2 point, const std::vector
   int32_t bestEdge = 0;
   vec2 bestPoint(0.0f);
   for (int32_t i = 0; i < n; ++i) {
-    const vec2 c = GeometryHelper::GetClosestPointOnEdge(point, poly[static_cast<size_t>(i)],
-                                                         poly[static_cast<size_t>((i + 1) % n)]);
+    const vec2 c = geometry::GeometryHelper::GetClosestPointOnEdge(point, poly[static_cast<size_t>(i)],
+                                                                   poly[static_cast<size_t>((i + 1) % n)]);
     const vec2 diff = point - c;
     const float d = diff.x * diff.x + diff.y * diff.y;
     if (d < bestDist) {
@@ -50,8 +50,8 @@ CollisionConstraint PlainResting(int32_t particle, vec2 point, const std::vector
     }
   }
   auto at = [&](int32_t k) { return poly[static_cast<size_t>(((k % n) + n) % n)]; };
-  const vec2 normal = GeometryHelper::GetNormalAtClosestPointOnEdge(point, at(bestEdge - 1), at(bestEdge),
-                                                                    at(bestEdge + 1), at(bestEdge + 2));
+  const vec2 normal = geometry::GeometryHelper::GetNormalAtClosestPointOnEdge(point, at(bestEdge - 1), at(bestEdge),
+                                                                              at(bestEdge + 1), at(bestEdge + 2));
   return CollisionConstraint(particle, bestPoint, normal, kContactStatic);
 }
 
@@ -113,7 +113,7 @@ TEST(PolygonFastPaths, InsideTestAndRestingContactAnswerAsTheEdgeByEdgeRules) {
     for (int k = 0; k < 40; ++k) {
       const vec2 p = RandomPointNear(rng, poly);
       const bool expected = PlainPointInPolygon(p, poly);
-      ASSERT_EQ(GeometryHelper::PointInPolygon(p, poly), expected) << "round " << round << " point " << k;
+      ASSERT_EQ(geometry::GeometryHelper::PointInPolygon(p, poly), expected) << "round " << round << " point " << k;
       if (expected) {
         ASSERT_FALSE(bounds.CertainlyOutside(p)) << "round " << round;
         const CollisionConstraint fast = PhysicalObject::GetStaticCollisionConstraintOnPolygon(7, p, poly);

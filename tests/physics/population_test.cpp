@@ -11,8 +11,8 @@
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 using testing::World;
 
 class PopulationTest : public ::testing::Test {
@@ -41,10 +41,10 @@ TEST_F(PopulationTest, BlobsByColourWithIndicesWithoutGaps) {
   w.AddBlob(ElementColor::Green, {1.0f, 2.0f});
   w.AddBlob(ElementColor::Red, {1.0f, 2.0f});
   w.AddBlob(ElementColor::FrozenBlue, {2.0f, -1.0f});
-  LevelNode* off = w.AddBlob(ElementColor::Grey, {0.0f, 0.0f});
+  level::LevelNode* off = w.AddBlob(ElementColor::Grey, {0.0f, 0.0f});
   off->activeSelf = false;
-  LevelNode* wrongCategory = w.AddBlob(ElementColor::Orange, {0.0f, 0.0f});
-  wrongCategory->buildingBlock->category = BuildingBlock::Category::Rigid;
+  level::LevelNode* wrongCategory = w.AddBlob(ElementColor::Orange, {0.0f, 0.0f});
+  wrongCategory->buildingBlock->category = level::BuildingBlock::Category::Rigid;
   w.Reset();
   ASSERT_EQ(PhysicsManager::blobs.size(), 3u);
   const ElementColor colours[] = {ElementColor::Blue, ElementColor::Pink, ElementColor::FrozenBlue};
@@ -80,10 +80,10 @@ TEST_F(PopulationTest, BlobTemplateSlotsByColour) {
 }
 
 TEST_F(PopulationTest, RigidsTakeBoxesAndCirclesWithTheirLevelAngle) {
-  w.AddRigid(BuildingBlock::Geometry::Box, {0.0f, 1.0f}, {2.0f, 1.0f}, -30.0f);
-  w.AddRigid(BuildingBlock::Geometry::Polygon, {0.0f, 1.0f}, {1.0f, 1.0f});
-  w.AddRigid(BuildingBlock::Geometry::Circle, {1.0f, -1.0f}, {1.0f, 1.0f}, 90.0f);
-  w.AddRigid(BuildingBlock::Geometry::Line, {1.0f, -1.0f}, {1.0f, 1.0f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {0.0f, 1.0f}, {2.0f, 1.0f}, -30.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Polygon, {0.0f, 1.0f}, {1.0f, 1.0f});
+  w.AddRigid(level::BuildingBlock::Geometry::Circle, {1.0f, -1.0f}, {1.0f, 1.0f}, 90.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Line, {1.0f, -1.0f}, {1.0f, 1.0f});
   w.Reset();
   ASSERT_EQ(PhysicsManager::rigids.size(), 2u);
   const Rigid& box = w.rigid(0);
@@ -105,16 +105,16 @@ TEST_F(PopulationTest, RigidsTakeBoxesAndCirclesWithTheirLevelAngle) {
 }
 
 TEST_F(PopulationTest, ObstaclesFromOutlinesWithTheirDisplayCopies) {
-  LevelNode* box = w.AddBoxObstacle({1.0f, 2.0f}, {2.0f, 1.0f}, 90.0f);
-  LevelNode* circle = w.AddBoxObstacle({-1.0f, 0.0f}, {1.0f, 1.0f});
-  circle->buildingBlock->geometry = BuildingBlock::Geometry::Circle;
+  level::LevelNode* box = w.AddBoxObstacle({1.0f, 2.0f}, {2.0f, 1.0f}, 90.0f);
+  level::LevelNode* circle = w.AddBoxObstacle({-1.0f, 0.0f}, {1.0f, 1.0f});
+  circle->buildingBlock->geometry = level::BuildingBlock::Geometry::Circle;
   circle->polygon = std::vector<vec2>{{0.5f, 0.0f}, {0.0f, 0.5f}, {-0.5f, 0.0f}, {0.0f, -0.5f}};
-  LevelNode* markedObstacle = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
-  markedObstacle->buildingBlock->category = BuildingBlock::Category::Obstacle;
-  LevelNode* noOutline = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
+  level::LevelNode* markedObstacle = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
+  markedObstacle->buildingBlock->category = level::BuildingBlock::Category::Obstacle;
+  level::LevelNode* noOutline = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
   noOutline->polygon.reset();
-  LevelNode* polygonGeometry = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
-  polygonGeometry->buildingBlock->geometry = BuildingBlock::Geometry::Polygon;
+  level::LevelNode* polygonGeometry = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
+  polygonGeometry->buildingBlock->geometry = level::BuildingBlock::Geometry::Polygon;
   w.Reset();
 
   const Polygons& polys = *w.manager->obstacles;
@@ -143,8 +143,8 @@ TEST_F(PopulationTest, ObstaclesFromOutlinesWithTheirDisplayCopies) {
 }
 
 TEST_F(PopulationTest, AnObstacleGroupWithNothingTakenStillGetsItsNode) {
-  LevelNode* e = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
-  e->buildingBlock->category = BuildingBlock::Category::Obstacle;
+  level::LevelNode* e = w.AddBoxObstacle({0.0f, 0.0f}, {1.0f, 1.0f});
+  e->buildingBlock->category = level::BuildingBlock::Category::Obstacle;
   w.Reset();
   EXPECT_NE(w.manager->obstacleParentTrans, nullptr);
   EXPECT_TRUE(w.manager->obstacles->empty());
@@ -152,8 +152,8 @@ TEST_F(PopulationTest, AnObstacleGroupWithNothingTakenStillGetsItsNode) {
 
 TEST_F(PopulationTest, TheRootTransformCountsAndOnlyDirectChildrenAreTaken) {
   w.root->localPosition = vec3(0.5f, -1.0f, 0.0f);
-  LevelNode* e = w.AddBlob(ElementColor::Blue, {1.0f, 1.0f});
-  LevelNode* nested = e->AddChild("nested");
+  level::LevelNode* e = w.AddBlob(ElementColor::Blue, {1.0f, 1.0f});
+  level::LevelNode* nested = e->AddChild("nested");
   nested->buildingBlock = e->buildingBlock;
   w.Reset();
   ASSERT_EQ(PhysicsManager::blobs.size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(PopulationTest, TheRootTransformCountsAndOnlyDirectChildrenAreTaken) {
 TEST_F(PopulationTest, BodiesCopyTheObstaclesMadeBeforeThem) {
   w.AddBoxObstacle({0.0f, -2.0f}, {4.0f, 1.0f});
   w.AddBlob(ElementColor::Blue, {0.0f, 0.0f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {1.0f, 0.0f}, {1.0f, 1.0f});
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {1.0f, 0.0f}, {1.0f, 1.0f});
   w.Reset();
   EXPECT_EQ(w.blob(0).obstacles->size(), 1u);
   EXPECT_EQ(w.rigid(0).obstacles->size(), 1u);

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "physics_fixture.h"
 
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
+using level::BuildingBlock;
 using testing::World;
 
 constexpr int kSettleFrames = 120;  // 2 s at the fixed step of 1/60 s
@@ -159,13 +159,13 @@ TEST(Stability, ScenariosSettleWithoutPenetrationOrNaN) {
       {"box on sand",
        [](World& w) {
          w.terrain.FillSand(Ground);
-         w.AddRigid(BuildingBlock::Geometry::Box, {0.0f, 1.5f}, {1.0f, 0.5f}, 35.0f);
+         w.AddRigid(level::BuildingBlock::Geometry::Box, {0.0f, 1.5f}, {1.0f, 0.5f}, 35.0f);
        },
        300},
       {"circle on sand",
        [](World& w) {
          w.terrain.FillSand(Ground);
-         w.AddRigid(BuildingBlock::Geometry::Circle, {0.0f, 1.5f}, {1.0f, 1.0f});
+         w.AddRigid(level::BuildingBlock::Geometry::Circle, {0.0f, 1.5f}, {1.0f, 1.0f});
        },
        300},
       {"blob against an obstacle",
@@ -180,14 +180,14 @@ TEST(Stability, ScenariosSettleWithoutPenetrationOrNaN) {
          // Walls at +-2.94 on a 1080 x 1920 screen; the gap between the
          // left wall and the box is narrower than the blob.
          w.terrain.FillSand(Ground);
-         w.AddRigid(BuildingBlock::Geometry::Box, {-1.9f, 0.5f}, {1.0f, 1.0f});
+         w.AddRigid(level::BuildingBlock::Geometry::Box, {-1.9f, 0.5f}, {1.0f, 1.0f});
          w.AddBlob(ElementColor::Blue, {-2.4f, 2.0f});
        },
        300},
       {"blob on a box",
        [](World& w) {
          w.terrain.FillSand(Ground);
-         w.AddRigid(BuildingBlock::Geometry::Box, {0.0f, 0.3f}, {1.6f, 0.6f});
+         w.AddRigid(level::BuildingBlock::Geometry::Box, {0.0f, 0.3f}, {1.6f, 0.6f});
          w.AddBlob(ElementColor::Orange, {0.1f, 1.6f});
        },
        300},
@@ -262,15 +262,15 @@ TEST(Stability, BodiesRestingOnFlatSandDoNotCreep) {
        }},
       {"box",
        [](World& w) {
-         w.AddRigid(BuildingBlock::Geometry::Box, {-0.9f, 0.3f}, {1.0f, 0.5f});
+         w.AddRigid(level::BuildingBlock::Geometry::Box, {-0.9f, 0.3f}, {1.0f, 0.5f});
        }},
       {"square box",
        [](World& w) {
-         w.AddRigid(BuildingBlock::Geometry::Box, {-0.3f, 0.45f}, {0.8f, 0.8f});
+         w.AddRigid(level::BuildingBlock::Geometry::Box, {-0.3f, 0.45f}, {0.8f, 0.8f});
        }},
       {"tall box",
        [](World& w) {
-         w.AddRigid(BuildingBlock::Geometry::Box, {1.2f, 0.65f}, {0.4f, 1.2f});
+         w.AddRigid(level::BuildingBlock::Geometry::Box, {1.2f, 0.65f}, {0.4f, 1.2f});
        }},
   };
   for (const Case& c : cases) {
@@ -308,7 +308,7 @@ TEST(Stability, BoxLandsTumblesAndRestsOnASide) {
   test::TestEngine engine;
   World w(engine);
   w.terrain.FillSand(Ground);
-  w.AddRigid(BuildingBlock::Geometry::Box, {0.0f, 1.5f}, {1.0f, 0.5f}, 35.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {0.0f, 1.5f}, {1.0f, 0.5f}, 35.0f);
   w.Reset();
   w.Frames(300);
   const Rigid& r = w.rigid(0);
@@ -346,7 +346,7 @@ TEST(Digging, RockIsNeverPassedEvenFromHigh) {
   World w(engine);
   w.terrain.FillRock(Ground);
   w.AddBlob(ElementColor::Blue, {0.0f, 6.5f});
-  w.AddRigid(BuildingBlock::Geometry::Box, {1.5f, 6.5f}, {0.8f, 0.8f}, 45.0f);
+  w.AddRigid(level::BuildingBlock::Geometry::Box, {1.5f, 6.5f}, {0.8f, 0.8f}, 45.0f);
   w.Reset();
   float lowestBlob = 1e9f, lowestBox = 1e9f, deepest = 0.0f;
   for (int f = 0; f < 300; ++f) {

@@ -18,7 +18,7 @@
 namespace sb::physics {
 namespace {
 
-using game::BuildingBlock;
+using level::BuildingBlock;
 using testing::World;
 
 // ---------------------------------------------------------------------------
@@ -107,7 +107,7 @@ void RandomScene(World& w, uint32_t seed) {
                                   ElementColor::FrozenBlue};
   // Boxes dropped from high up, to meet the others fast.
   for (int k = 0; k < 8; ++k) {
-    w.AddRigid(BuildingBlock::Geometry::Box, {-2.1f + 0.6f * static_cast<float>(k), 7.0f + 1.5f * unit(rng)},
+    w.AddRigid(level::BuildingBlock::Geometry::Box, {-2.1f + 0.6f * static_cast<float>(k), 7.0f + 1.5f * unit(rng)},
                {0.4f, 0.3f}, 360.0f * unit(rng));
   }
   const int nbBlobs = 28 + static_cast<int>(rng() % 10);
@@ -121,9 +121,9 @@ void RandomScene(World& w, uint32_t seed) {
       const float diameter = unit(rng) < 0.1f ? 1.2f : 0.6f + 0.2f * unit(rng);
       w.AddBlob(colours[rng() % 5], {x, y}, diameter);
     } else if (unit(rng) < 0.2f) {
-      w.AddRigid(BuildingBlock::Geometry::Circle, {x, y}, {0.6f, 0.6f});
+      w.AddRigid(level::BuildingBlock::Geometry::Circle, {x, y}, {0.6f, 0.6f});
     } else {
-      w.AddRigid(BuildingBlock::Geometry::Box, {x, y}, {0.3f + 0.4f * unit(rng), 0.3f + 0.3f * unit(rng)},
+      w.AddRigid(level::BuildingBlock::Geometry::Box, {x, y}, {0.3f + 0.4f * unit(rng), 0.3f + 0.3f * unit(rng)},
                  360.0f * unit(rng));
     }
   }
@@ -136,11 +136,11 @@ void Drops(World& w, uint32_t seed) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   w.terrain.FillSand([](vec2 p) { return testing::GroundBelow(-6.0f, p); });
   for (int k = 0; k < 24; ++k) {
-    w.AddRigid(BuildingBlock::Geometry::Box, {-2.6f + 0.22f * static_cast<float>(k), -2.0f + 9.0f * unit(rng)},
+    w.AddRigid(level::BuildingBlock::Geometry::Box, {-2.6f + 0.22f * static_cast<float>(k), -2.0f + 9.0f * unit(rng)},
                {0.2f, 0.2f}, 360.0f * unit(rng));
   }
   for (int k = 0; k < 24; ++k) {
-    w.AddRigid(BuildingBlock::Geometry::Box, {-2.6f + 0.22f * static_cast<float>(k), -5.85f}, {0.2f, 0.2f});
+    w.AddRigid(level::BuildingBlock::Geometry::Box, {-2.6f + 0.22f * static_cast<float>(k), -5.85f}, {0.2f, 0.2f});
   }
   w.Reset();
 }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
 #include "platform/render/camera.h"
@@ -65,16 +65,16 @@ class CameraFollow : public ::testing::Test {
     ctrl_->delay = 0.3f;
   }
   void TearDown() override {
-    game::LevelManager::data.reset();
+    level::LevelManager::data.reset();
     physics::PhysicsManager::blobs.clear();
   }
 
   /// Starts a level of `type` as the controller's ResetAll does.
   void StartLevel(GameType type, float cameraYMin) {
-    auto data = std::make_shared<game::LevelData>();
+    auto data = std::make_shared<level::LevelData>();
     data->gameType = type;
     data->cameraYMin = cameraYMin;
-    game::LevelManager::data = data;
+    level::LevelManager::data = data;
     ctrl_->Reset();
     physics::PhysicsManager::blobs.clear();
     for (auto& b : blobs_) physics::PhysicsManager::blobs.push_back(b.get());

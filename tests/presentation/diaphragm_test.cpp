@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/gpu/material.h"
 #include "platform/render/camera.h"
 #include "platform/scene/node.h"
@@ -36,7 +36,7 @@ class IrisSetUp : public ::testing::Test {
     // loop, as the game does.
     e_.Frames(1);
   }
-  void TearDown() override { game::LevelManager::data.reset(); }
+  void TearDown() override { level::LevelManager::data.reset(); }
 
   const std::vector<vec4>& Vecs(const char* name) const { return *iris_->initMat->GetVectorArray(name); }
   int Int(const char* name) const { return iris_->initMat->GetInt(name).value_or(-99); }
@@ -67,10 +67,10 @@ TEST_F(IrisSetUp, ReachSendsRadiusOneCirclesAroundThePinkBlobs) {
 }
 
 TEST_F(IrisSetUp, DescentCentresTheQuadOnCameraYMinWithWiderHoles) {
-  auto data = std::make_shared<game::LevelData>();
+  auto data = std::make_shared<level::LevelData>();
   data->gameType = GameType::Descent;
   data->cameraYMin = -40.0f;
-  game::LevelManager::data = data;
+  level::LevelManager::data = data;
   iris_->SetDiaphragmDescent({vec2(-1.0f, -42.0f)});
   EXPECT_EQ(iris_->quadTrans->localPosition, vec3(0.0f, -40.0f, 0.0f));
   EXPECT_EQ(iris_->initMat->GetVector("_posScale"), vec4(0.0f, -40.0f, 16.0f, 32.0f));

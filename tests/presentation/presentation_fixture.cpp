@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "terrain/sdf_read_write.h"
@@ -78,7 +78,7 @@ fs::path MakeContent(const std::string& tag, const fs::path& levelFile) {
   for (const char* entry : {"scene.json", "shaders", "fonts"}) fs::create_symlink(source / entry, root / entry);
   fs::create_directories(root / "levels");
   // The catalogue's names, read from a manager made for the purpose.
-  game::LevelManager names;
+  level::LevelManager names;
   names.Awake();
   for (const std::string& name : names.levelName) fs::create_symlink(levelFile, root / "levels" / (name + ".json"));
   return root;

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_manager.h"
 #include "game/play_data.h"
+#include "level/level_manager.h"
 #include "platform/scene/node.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/canvas.h"
@@ -19,14 +19,14 @@
 #include "platform/ui/ui_graphic.h"
 #include "presentation/diaphragm.h"
 #include "presentation/presentation_config.h"
-#include "presentation/ui/screen_in.h"
-#include "presentation/ui/screen_in_game.h"
-#include "presentation/ui/screens_builder.h"
-#include "presentation/ui/top_block_mover.h"
-#include "presentation/ui/ui_manager.h"
+#include "screens/screen_in.h"
+#include "screens/screen_in_game.h"
+#include "screens/screens_builder.h"
+#include "screens/top_block_mover.h"
+#include "screens/ui_manager.h"
 #include "support/gl_fixture.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 namespace {
 
 /// The screens of the play scene (no GPU: no pictures), a progress store,
@@ -39,7 +39,7 @@ class Screens_ : public ::testing::Test {
     ASSERT_EQ(game::PlayDataSP::control, store_);
     platform::Node* irisNode = scene.CreateRoot("Diaphragm");
     irisNode->SetActive(false);
-    iris_ = irisNode->AddComponent<Diaphragm>();
+    iris_ = irisNode->AddComponent<presentation::Diaphragm>();
     iris_->dureeAnim_Part1 = 0.5f;
     counter_ = scene.CreateRoot("BlobCounter");
     counter_->SetActive(false);
@@ -49,17 +49,17 @@ class Screens_ : public ::testing::Test {
     controls.reset = [this] { ++calls_["reset"]; };
     controls.skip = [this] { ++calls_["skip"]; };
     controls.next = [this] { ++calls_["next"]; };
-    built_ = BuildScreens(*e_, ScreensLook{}, controls, iris_, counter_);
+    built_ = BuildScreens(*e_, presentation::ScreensLook{}, controls, iris_, counter_);
     ui_ = built_.uiManager;
     SetLevel(GameType::Reach, 7, 2);
     e_.Frames(1);
   }
-  void TearDown() override { game::LevelManager::data.reset(); }
+  void TearDown() override { level::LevelManager::data.reset(); }
 
   void SetLevel(GameType type, int level, int nbHint) {
-    auto data = std::make_shared<game::LevelData>();
+    auto data = std::make_shared<level::LevelData>();
     data->gameType = type;
-    game::LevelManager::data = data;
+    level::LevelManager::data = data;
     store_->level = level;
     store_->nbHint = nbHint;
   }
@@ -77,7 +77,7 @@ class Screens_ : public ::testing::Test {
 
   test::TestEngine e_;
   game::PlayDataSP* store_ = nullptr;
-  Diaphragm* iris_ = nullptr;
+  presentation::Diaphragm* iris_ = nullptr;
   platform::Node* counter_ = nullptr;
   Screens built_;
   UIManager* ui_ = nullptr;
@@ -271,4 +271,4 @@ INSTANTIATE_TEST_SUITE_P(Screens, TopBlock,
                                            TopCase{1080, 2376, -180.0f}));   // 2.2
 
 }  // namespace
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

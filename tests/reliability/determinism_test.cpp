@@ -17,8 +17,8 @@
 
 #include "child_process.h"
 #include "game/game_fixture.h"
-#include "game/level/level_manager.h"
 #include "game/save_file.h"
+#include "level/level_manager.h"
 #include "soak.h"
 #include "support/gl_fixture.h"
 #include "test_scale.h"
@@ -73,7 +73,7 @@ struct RunOutput {
 TEST_F(DeterminismTest, TheSameScriptGivesTheSameStateTextTwiceInARow) {
   // One level of each type that content/levels holds (the first in the
   // catalogue), played where it is in the catalogue.
-  game::LevelManager catalogue;
+  level::LevelManager catalogue;
   catalogue.Awake();
   std::vector<int> levels;
   std::string types;

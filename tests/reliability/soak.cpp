@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "app/play_scene.h"
-#include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/play_data.h"
 #include "game/save_file.h"
 #include "game/screen_flow.h"
 #include "heap_counter.h"
 #include "hints/hint_player.h"
+#include "level/level_manager.h"
 #include "memory_baseline.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
@@ -428,7 +428,7 @@ class Checker {
 }  // namespace
 
 std::vector<SoakLevel> LevelsThatExist(const fs::path& content) {
-  game::LevelManager catalogue;
+  level::LevelManager catalogue;
   catalogue.Awake();  // fills the names
   std::vector<SoakLevel> out;
   std::set<fs::path> seen;
@@ -557,7 +557,7 @@ SoakReport RunSoak(const SoakOptions& options) {
     report.wins = scene->wins();
     engine.Shutdown();
   }
-  game::LevelManager::data.reset();
+  level::LevelManager::data.reset();
   report.peakResidentKiB = PeakResidentKiB();
   report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   std::error_code ec;

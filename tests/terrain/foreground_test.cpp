@@ -11,12 +11,12 @@
 namespace sb::terrain {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 using test::AddBlock;
-using Cat = BuildingBlock::Category;
-using Geo = BuildingBlock::Geometry;
-using Op = BuildingBlock::Operation;
+using Cat = level::BuildingBlock::Category;
+using Geo = level::BuildingBlock::Geometry;
+using Op = level::BuildingBlock::Operation;
 
 constexpr int kW = 540;
 constexpr int kH = 960;
@@ -30,7 +30,7 @@ class ForegroundTest : public ::testing::Test {
  protected:
   ForegroundTest() { world.camera->background = kSky; }
 
-  void Show(std::shared_ptr<LevelNode> root, GameType type) {
+  void Show(std::shared_ptr<level::LevelNode> root, GameType type) {
     test::SetCurrentLevel(std::move(root), type);
     world.manager().Reset();
     world.Frames(2);
@@ -58,14 +58,14 @@ class ForegroundTest : public ::testing::Test {
 };
 
 TEST_F(ForegroundTest, SandRockChannelAndSky) {
-  auto root = std::make_shared<LevelNode>();
-  LevelNode* sand = root->AddChild("Sand");
+  auto root = std::make_shared<level::LevelNode>();
+  level::LevelNode* sand = root->AddChild("Sand");
   AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -4), vec2(10, 8));
   AddBlock(sand, Cat::Sand, Geo::Circle, Op::Plus, vec2(1.5f, 0.2f), vec2(2.4f, 1.6f));
   AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(-1.4f, -5.2f), vec2(1.4f, 1.4f));
-  LevelNode* rock = root->AddChild("Rock");
+  level::LevelNode* rock = root->AddChild("Rock");
   AddBlock(rock, Cat::Rock, Geo::Box, Op::Plus, vec2(1.2f, -3.2f), vec2(1.6f, 0.8f));
-  LevelNode* poly = AddBlock(rock, Cat::Rock, Geo::Polygon, Op::Plus, vec2(-1.6f, -1.6f));
+  level::LevelNode* poly = AddBlock(rock, Cat::Rock, Geo::Polygon, Op::Plus, vec2(-1.6f, -1.6f));
   poly->polygon = std::vector<vec2>{{-0.6f, -0.3f}, {0.5f, -0.5f}, {0.7f, 0.4f}, {-0.2f, 0.6f}};
   Show(root, GameType::Reach);
   // A dug channel, as a finger would.
@@ -87,11 +87,11 @@ TEST_F(ForegroundTest, SandRockChannelAndSky) {
 }
 
 TEST_F(ForegroundTest, DescentQuadMapsTheTallField) {
-  auto root = std::make_shared<LevelNode>();
-  LevelNode* sand = root->AddChild("Sand");
+  auto root = std::make_shared<level::LevelNode>();
+  level::LevelNode* sand = root->AddChild("Sand");
   AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -26), vec2(10, 60));
   AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(0.5f, -20.0f), vec2(2, 2));
-  LevelNode* rock = root->AddChild("Rock");
+  level::LevelNode* rock = root->AddChild("Rock");
   AddBlock(rock, Cat::Rock, Geo::Box, Op::Plus, vec2(-1.5f, -23.0f), vec2(1.5f, 1.5f));
   world.camera->node().localPosition = vec3(0, -20, -10);
   Show(root, GameType::Descent);

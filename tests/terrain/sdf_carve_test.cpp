@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "terrain_fixture.h"
 
 namespace sb::terrain {
@@ -43,7 +43,7 @@ TEST_F(CpuCarveTest, TapCarvesOneDiscOfTheDigRadius) {
   for (int j = 0; j < kH; ++j) {
     for (int i = 0; i < kW; ++i) {
       vec2 p = Centre(i, j);
-      vec3 s = physics::GeometryHelper::sdgCircle(p - c, 0.6f);
+      vec3 s = geometry::GeometryHelper::sdgCircle(p - c, 0.6f);
       uint32_t expected = s.x < 0.5f ? EncodeTexel(s.x, s.y, s.z, 0.5f) : kSolid;
       // Texels right at the saturation edge may round either way.
       if (std::abs(s.x - 0.5f) < 0.01f) continue;
@@ -84,7 +84,7 @@ TEST_P(KeepSmallerTest, KeepsWhicheverDistanceIsSmaller) {
   At(20, 40) = Pack(c.stored);
   vec2 centre = Centre(20, 40) + vec2(c.offset, 0.0f);
   store.UpdateDataSand(centre, centre);
-  vec3 s = physics::GeometryHelper::sdgCircle(Centre(20, 40) - centre, 0.6f);
+  vec3 s = geometry::GeometryHelper::sdgCircle(Centre(20, 40) - centre, 0.6f);
   if (c.replaced) {
     EXPECT_EQ(At(20, 40), EncodeTexel(s.x, s.y, s.z, 0.5f));
   } else {
@@ -129,7 +129,7 @@ TEST_F(CpuCarveTest, VisitsOnlyTheGrownBoundingBox) {
     for (int i = 0; i < kW; ++i) {
       if (At(i, j) == kSolid) continue;
       vec2 p = Centre(i, j);
-      EXPECT_LE(physics::GeometryHelper::sdgSegment(p, a, b, 0.6f).x, 0.5f) << i << "," << j;
+      EXPECT_LE(geometry::GeometryHelper::sdgSegment(p, a, b, 0.6f).x, 0.5f) << i << "," << j;
     }
   }
 }

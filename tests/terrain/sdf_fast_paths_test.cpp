@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 #include "terrain/sdf_carve.h"
 #include "terrain_fixture.h"
 
@@ -185,8 +185,8 @@ void PlainCarve(const SDF_ReadWrite& s, uint32_t* data, vec2 a, vec2 b) {
   for (int i = iLo; i < iHi; ++i) {
     for (int j = jLo; j < jHi; ++j) {
       const vec2 p = TexelCentre(i, j, s.quadCenter, s.quadScale, width, height);
-      const vec3 sd = length > 0.0001f ? physics::GeometryHelper::sdgSegment(p, a, b, s.digRadius)
-                                       : physics::GeometryHelper::sdgCircle(p - mid, s.digRadius);
+      const vec3 sd = length > 0.0001f ? geometry::GeometryHelper::sdgSegment(p, a, b, s.digRadius)
+                                       : geometry::GeometryHelper::sdgCircle(p - mid, s.digRadius);
       const float r = Clamp01((sd.x / s.range + 1.0f) * 0.5f);
       const float g = (sd.y + 1.0f) * 0.5f;
       const float bl = (sd.z + 1.0f) * 0.5f;

@@ -14,14 +14,14 @@
 namespace sb::terrain {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 using platform::CpuTexture;
 using platform::Unpack;
 using test::AddBlock;
-using Cat = BuildingBlock::Category;
-using Geo = BuildingBlock::Geometry;
-using Op = BuildingBlock::Operation;
+using Cat = level::BuildingBlock::Category;
+using Geo = level::BuildingBlock::Geometry;
+using Op = level::BuildingBlock::Operation;
 
 constexpr float kRange = 0.5f;
 
@@ -72,7 +72,7 @@ class FieldTest : public ::testing::Test {
     return c;
   }
   /// Draws the level and waits for the read-back.
-  void Load(std::shared_ptr<LevelNode> root) {
+  void Load(std::shared_ptr<level::LevelNode> root) {
     test::SetCurrentLevel(std::move(root));
     world.manager().Reset();
     world.Frames(2);
@@ -116,7 +116,7 @@ class FieldTest : public ::testing::Test {
 };
 
 TEST_F(FieldTest, BoxIsPositiveInsideNegativeOutsideAndSaturates) {
-  auto root = std::make_shared<LevelNode>();
+  auto root = std::make_shared<level::LevelNode>();
   AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Box, Op::Plus, vec2(1, 2), vec2(3, 4));
   Load(root);
   SDF_ReadWrite& s = world.store();
@@ -135,7 +135,7 @@ TEST_F(FieldTest, BoxIsPositiveInsideNegativeOutsideAndSaturates) {
 // component of exactly zero (byte 127), so the sand's normal there is
 // exactly vertical: nothing resting on flat sand is pushed sideways.
 TEST_F(FieldTest, FlatSandHasAnExactlyVerticalGradient) {
-  auto root = std::make_shared<LevelNode>();
+  auto root = std::make_shared<level::LevelNode>();
   AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Box, Op::Plus, vec2(0, -3), vec2(8, 6));
   Load(root);
   SDF_ReadWrite& s = world.store();
@@ -152,8 +152,8 @@ TEST_F(FieldTest, FlatSandHasAnExactlyVerticalGradient) {
 }
 
 TEST_F(FieldTest, MinusShapesRemoveSand) {
-  auto root = std::make_shared<LevelNode>();
-  LevelNode* sand = root->AddChild("Sand");
+  auto root = std::make_shared<level::LevelNode>();
+  level::LevelNode* sand = root->AddChild("Sand");
   AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -2), vec2(6, 10));
   AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(1, 1), vec2(2, 2));
   AddBlock(sand, Cat::Sand, Geo::Box, Op::Minus, vec2(-2, -5), vec2(1, 3));
@@ -167,11 +167,11 @@ TEST_F(FieldTest, MinusShapesRemoveSand) {
 }
 
 TEST_F(FieldTest, EllipseCirclesAndRockGoToTheirOwnFields) {
-  auto root = std::make_shared<LevelNode>();
-  LevelNode* sand = root->AddChild("Sand");
+  auto root = std::make_shared<level::LevelNode>();
+  level::LevelNode* sand = root->AddChild("Sand");
   AddBlock(sand, Cat::Sand, Geo::Circle, Op::Plus, vec2(0, -3), vec2(5, 2));  // an ellipse
   AddBlock(sand, Cat::Sand, Geo::Circle, Op::Plus, vec2(-1, 4), vec2(1.5f, 3));
-  LevelNode* rock = root->AddChild("Rock");
+  level::LevelNode* rock = root->AddChild("Rock");
   AddBlock(rock, Cat::Rock, Geo::Circle, Op::Plus, vec2(2, 3), vec2(2, 2));
   AddBlock(rock, Cat::Sand, Geo::Box, Op::Plus, vec2(-2, -6), vec2(2, 2));  // wrong category
   Load(root);
@@ -188,9 +188,10 @@ TEST_F(FieldTest, EllipseCirclesAndRockGoToTheirOwnFields) {
 TEST_F(FieldTest, PolygonWindingDoesNotMatter) {
   std::vector<vec2> outline{{-1, -1}, {2, -1.5f}, {1.5f, 1}, {0.5f, 0}, {-0.5f, 2}};
   auto level = [&](bool reversed) {
-    auto root = std::make_shared<LevelNode>();
+    auto root = std::make_shared<level::LevelNode>();
     root->localPosition = vec3(0.5f, -1, 0);
-    LevelNode* p = AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Polygon, Op::Plus, vec2(-1, 1), vec2(1.5f, 2));
+    level::LevelNode* p =
+        AddBlock(root->AddChild("Sand"), Cat::Sand, Geo::Polygon, Op::Plus, vec2(-1, 1), vec2(1.5f, 2));
     p->localRotation = RotationZ(30.0f);
     p->polygon = outline;
     if (reversed) std::reverse(p->polygon->begin(), p->polygon->end());
@@ -239,11 +240,11 @@ struct Carve {
 class CarveMatchTest : public FieldTest {
  protected:
   void SetUp() override {
-    auto root = std::make_shared<LevelNode>();
-    LevelNode* sand = root->AddChild("Sand");
+    auto root = std::make_shared<level::LevelNode>();
+    level::LevelNode* sand = root->AddChild("Sand");
     AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -1), vec2(10, 16));
     AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(-1.5f, 2), vec2(2, 2));
-    LevelNode* rock = root->AddChild("Rock");
+    level::LevelNode* rock = root->AddChild("Rock");
     AddBlock(rock, Cat::Rock, Geo::Box, Op::Plus, vec2(2, -4), vec2(2, 1));
     Load(root);
     rockBefore = ReadBack(*world.store().rT_Rock).texels();

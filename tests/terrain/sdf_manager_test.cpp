@@ -92,8 +92,8 @@ TEST_F(ManagerTest, StoreCopiesTheManagersValuesAtCreation) {
 }
 
 TEST_F(ManagerTest, LevelWithoutTreeDrawsEmptyFields) {
-  auto data = std::make_shared<game::LevelData>();
-  game::LevelManager::data = data;  // no initTemplate
+  auto data = std::make_shared<level::LevelData>();
+  level::LevelManager::data = data;  // no initTemplate
   world.manager().Reset();
   world.Frames(2);
   ASSERT_TRUE(world.store().initialized);

@@ -9,12 +9,12 @@
 namespace sb::terrain {
 namespace {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 using test::AddBlock;
-using Cat = BuildingBlock::Category;
-using Geo = BuildingBlock::Geometry;
-using Op = BuildingBlock::Operation;
+using Cat = level::BuildingBlock::Category;
+using Geo = level::BuildingBlock::Geometry;
+using Op = level::BuildingBlock::Operation;
 
 class ShapeListsTest : public ::testing::Test {
  protected:
@@ -24,8 +24,8 @@ class ShapeListsTest : public ::testing::Test {
   }
   ShapeLists Build(Cat cat = Cat::Sand, const char* group = "Sand") { return BuildShapeLists(&root, group, cat); }
 
-  LevelNode root;
-  LevelNode* sand;
+  level::LevelNode root;
+  level::LevelNode* sand;
 };
 
 TEST_F(ShapeListsTest, BoxIsCentreAndHalfScaleWhateverItsRotation) {
@@ -50,9 +50,9 @@ TEST_F(ShapeListsTest, PositionsComposeTheTreeButSizesAreTheBlocksOwn) {
 }
 
 TEST_F(ShapeListsTest, PolygonsFollowEachOtherWithoutGaps) {
-  LevelNode* tri = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
+  level::LevelNode* tri = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
   tri->polygon = std::vector<vec2>{{0, 0}, {1, 0}, {0, 1}};
-  LevelNode* pent = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(5, 0), vec2(2, 2));
+  level::LevelNode* pent = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(5, 0), vec2(2, 2));
   pent->polygon = std::vector<vec2>{{0, 0}, {1, 0}, {1, 1}, {0.5f, 1.5f}, {0, 1}};
   pent->localRotation = RotationZ(90.0f);
   ShapeLists lists = Build();
@@ -73,7 +73,7 @@ TEST_F(ShapeListsTest, PolygonsFollowEachOtherWithoutGaps) {
 }
 
 TEST_F(ShapeListsTest, CompositeTakesItsFirstPathOnly) {
-  LevelNode* c = AddBlock(sand, Cat::Sand, Geo::Composite, Op::Plus, vec2(0, 0));
+  level::LevelNode* c = AddBlock(sand, Cat::Sand, Geo::Composite, Op::Plus, vec2(0, 0));
   c->composite = std::vector<std::vector<vec2>>{{{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{5, 5}, {6, 5}, {6, 6}}, {{7, 7}}};
   AddBlock(sand, Cat::Sand, Geo::Composite, Op::Plus, vec2(0, 0));  // no outline: skipped
   ShapeLists lists = Build();
@@ -91,7 +91,8 @@ TEST_F(ShapeListsTest, OnlyActiveBlocksOfTheRightCategoryAndGeometry) {
   AddBlock(sand, Cat::Rock, Geo::Box, Op::Plus, vec2(3, 0));
   AddBlock(sand, Cat::Sand, Geo::Line, Op::Plus, vec2(4, 0));
   sand->AddChild("no block");
-  AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(5, 0))->AddChild("grandchild")->buildingBlock = BuildingBlock{};
+  AddBlock(sand, Cat::Sand, Geo::Box, Op::Plus, vec2(5, 0))->AddChild("grandchild")->buildingBlock =
+      level::BuildingBlock{};
   ShapeLists lists = Build();
   ASSERT_EQ(lists.plus.nbBox, 2);
   EXPECT_EQ(lists.plus.boxes[0].x, 1.0f);
@@ -110,11 +111,11 @@ TEST_F(ShapeListsTest, MissingGroupOrTreeGivesEmptyLists) {
 
 TEST_F(ShapeListsTest, OverCapacityElementsAreLeftOutAndNamed) {
   for (int k = 0; k < 21; ++k) AddBlock(sand, Cat::Sand, Geo::Circle, Op::Plus, vec2(static_cast<float>(k), 0));
-  LevelNode* big = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
+  level::LevelNode* big = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
   big->polygon = std::vector<vec2>(499, vec2(1, 1));
-  LevelNode* over = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
+  level::LevelNode* over = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
   over->polygon = std::vector<vec2>(2, vec2(2, 2));  // 501 points in all
-  LevelNode* fits = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
+  level::LevelNode* fits = AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Minus, vec2(0, 0));
   fits->polygon = std::vector<vec2>(1, vec2(3, 3));
   AddBlock(sand, Cat::Sand, Geo::Polygon, Op::Plus, vec2(0, 0));  // no outline
   testing::internal::CaptureStderr();
@@ -154,8 +155,8 @@ TEST(InitParametersTest, InitMaterialReceivesPositionRangeAndBothLists) {
   TerrainConfig config;
   config.sandTargets = config.rockTargets = {{{16, 32}, {16, 128}}};
   test::TerrainWorld world(true, config);
-  auto root = std::make_shared<LevelNode>();
-  LevelNode* rock = root->AddChild("Rock");
+  auto root = std::make_shared<level::LevelNode>();
+  level::LevelNode* rock = root->AddChild("Rock");
   AddBlock(rock, Cat::Rock, Geo::Box, Op::Minus, vec2(1, 2), vec2(3, 4));
   SDF_ReadWrite& store = world.store();
   store.elementsParentTrans = root.get();

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/level/level_data.h"
-#include "game/level/level_manager.h"
-#include "game/level/level_tree.h"
+#include "level/level_data.h"
+#include "level/level_manager.h"
+#include "level/level_tree.h"
 #include "platform/gpu/cpu_texture.h"
 #include "platform/render/camera.h"
 #include "support/gl_fixture.h"
@@ -21,34 +21,35 @@
 
 namespace sb::terrain::test {
 
-using game::BuildingBlock;
-using game::LevelNode;
+using level::BuildingBlock;
+using level::LevelNode;
 
 /// Adds a terrain block under `group`.
-inline LevelNode* AddBlock(LevelNode* group, BuildingBlock::Category category, BuildingBlock::Geometry geometry,
-                           BuildingBlock::Operation op, vec2 position, vec2 scale = vec2(1.0f)) {
-  LevelNode* n = group->AddChild("block" + std::to_string(group->ChildCount()));
-  n->buildingBlock = BuildingBlock{category, geometry, op, ElementColor::Blue};
+inline level::LevelNode* AddBlock(level::LevelNode* group, level::BuildingBlock::Category category,
+                                  level::BuildingBlock::Geometry geometry, level::BuildingBlock::Operation op,
+                                  vec2 position, vec2 scale = vec2(1.0f)) {
+  level::LevelNode* n = group->AddChild("block" + std::to_string(group->ChildCount()));
+  n->buildingBlock = level::BuildingBlock{category, geometry, op, ElementColor::Blue};
   n->localPosition = vec3(position, 0.0f);
   n->localScale = vec3(scale, 1.0f);
   return n;
 }
 
 /// A level record of `type` around `root`, published as the current level.
-inline void SetCurrentLevel(std::shared_ptr<LevelNode> root, GameType type = GameType::Reach) {
-  auto data = std::make_shared<game::LevelData>();
+inline void SetCurrentLevel(std::shared_ptr<level::LevelNode> root, GameType type = GameType::Reach) {
+  auto data = std::make_shared<level::LevelData>();
   data->gameType = type;
   data->initTemplate = std::move(root);
-  game::LevelManager::data = data;
+  level::LevelManager::data = data;
 }
 
 /// A level whose sand fills the whole Reach quad (and a margin), no rock.
-inline std::shared_ptr<LevelNode> FullSandLevel() {
-  auto root = std::make_shared<LevelNode>();
+inline std::shared_ptr<level::LevelNode> FullSandLevel() {
+  auto root = std::make_shared<level::LevelNode>();
   root->name = "full sand";
-  LevelNode* sand = root->AddChild("Sand");
-  AddBlock(sand, BuildingBlock::Category::Sand, BuildingBlock::Geometry::Box, BuildingBlock::Operation::Plus,
-           vec2(0.0f), vec2(12.0f, 20.0f));
+  level::LevelNode* sand = root->AddChild("Sand");
+  AddBlock(sand, level::BuildingBlock::Category::Sand, level::BuildingBlock::Geometry::Box,
+           level::BuildingBlock::Operation::Plus, vec2(0.0f), vec2(12.0f, 20.0f));
   return root;
 }
 
@@ -66,7 +67,7 @@ class TerrainWorld {
     if (!built) ADD_FAILURE() << error;
     if (built) terrain = *built;
   }
-  ~TerrainWorld() { game::LevelManager::data.reset(); }
+  ~TerrainWorld() { level::LevelManager::data.reset(); }
 
   platform::Engine& engine() { return *engine_; }
   sb::test::TestEngine& test() { return engine_; }

@@ -17,7 +17,7 @@
 #include "cli/levels.h"
 #include "cli/solve.h"
 #include "game/game_fixture.h"
-#include "game/level/level_file.h"
+#include "level/level_file.h"
 
 namespace sb::tools {
 namespace {
@@ -146,7 +146,7 @@ TEST(TracedStrokesTest, RefusesMalformedSolutions) {
     const std::string text = std::string(R"({"gameType": "Descent", "nbBlobsNeeded": 1, "cameraYMin": -10,
         "tree": {"children": [{"name": "Solution", "children": )") +
                              c.solution + "}]}}";
-    const game::LevelResult record = game::ParseLevel(text, "solution.json");
+    const level::LevelResult record = level::ParseLevel(text, "solution.json");
     ASSERT_TRUE(record.ok()) << record.error;
     std::string error;
     const std::vector<TracedStroke> strokes = TracedStrokes(*record.level, &error);
@@ -156,11 +156,11 @@ TEST(TracedStrokesTest, RefusesMalformedSolutions) {
 }
 
 TEST(TracedStrokesTest, TakesStrokesInPlayOrderWithTheirDelays) {
-  const game::LevelResult record = game::ParseLevel(R"({"gameType": "Descent", "nbBlobsNeeded": 1,
+  const level::LevelResult record = level::ParseLevel(R"({"gameType": "Descent", "nbBlobsNeeded": 1,
       "cameraYMin": -10, "tree": {"children": [{"name": "Solution", "children": [
         {"line": [[2, 0], [2, -3]], "stroke": {"strokeIndex": 1, "timeBeforeStroke": 1.5}},
         {"line": [[1, 0], [1, -2], [0, -2]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0.25}}]}]}})",
-                                                    "order.json");
+                                                      "order.json");
   ASSERT_TRUE(record.ok()) << record.error;
   std::string error;
   const std::vector<TracedStroke> s = TracedStrokes(*record.level, &error);

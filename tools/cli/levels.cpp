@@ -2,39 +2,39 @@
 
 #include <algorithm>
 
-#include "game/level/level_file.h"
-#include "game/level/level_manager.h"
-#include "game/level/level_tree.h"
+#include "level/level_file.h"
+#include "level/level_manager.h"
+#include "level/level_tree.h"
 #include "platform/io/asset_store.h"
 
 namespace sb::tools {
 namespace {
 
-using Category = game::BuildingBlock::Category;
-using Geometry = game::BuildingBlock::Geometry;
+using Category = level::BuildingBlock::Category;
+using Geometry = level::BuildingBlock::Geometry;
 
 bool MakesBlob(ElementColor c) {
   return c == ElementColor::Blue || c == ElementColor::Pink || c == ElementColor::Grey || c == ElementColor::Orange ||
          c == ElementColor::FrozenBlue;
 }
 
-bool BoxOrCircle(const game::LevelNode& n) {
+bool BoxOrCircle(const level::LevelNode& n) {
   return n.buildingBlock->geometry == Geometry::Box || n.buildingBlock->geometry == Geometry::Circle;
 }
 
-int Count(const game::LevelNode& root, const char* group, Category category, bool (*takes)(const game::LevelNode&)) {
+int Count(const level::LevelNode& root, const char* group, Category category, bool (*takes)(const level::LevelNode&)) {
   int n = 0;
-  game::WalkGroup(root, group, category, [&](const game::LevelNode& e) { n += takes(e) ? 1 : 0; });
+  level::WalkGroup(root, group, category, [&](const level::LevelNode& e) { n += takes(e) ? 1 : 0; });
   return n;
 }
 
 // The solution of a Descent level: the active children of "Solution", each a
 // line and a StrokeData, in strokeIndex order.
-std::vector<TracedStroke> SolutionStrokes(const game::LevelNode& root, std::string* error) {
+std::vector<TracedStroke> SolutionStrokes(const level::LevelNode& root, std::string* error) {
   std::vector<std::pair<int, TracedStroke>> found;
   std::string problem;
   int child = 0;
-  game::WalkGroup(root, "Solution", std::nullopt, [&](const game::LevelNode& e) {
+  level::WalkGroup(root, "Solution", std::nullopt, [&](const level::LevelNode& e) {
     const std::string place = "Solution/" + std::to_string(child++) + " ('" + e.name + "')";
     if (!problem.empty()) return;
     if (!e.line || !e.stroke) {
@@ -65,9 +65,9 @@ std::vector<TracedStroke> SolutionStrokes(const game::LevelNode& root, std::stri
 
 // The hint as the hint data reads it: every active child of "Hint" (the
 // loader has checked their lines, records and indices).
-std::vector<TracedStroke> HintStrokes(const game::LevelNode& root) {
+std::vector<TracedStroke> HintStrokes(const level::LevelNode& root) {
   std::vector<std::pair<int, TracedStroke>> found;
-  game::WalkGroup(root, "Hint", std::nullopt, [&](const game::LevelNode& e) {
+  level::WalkGroup(root, "Hint", std::nullopt, [&](const level::LevelNode& e) {
     if (!e.line || !e.stroke) return;
     TracedStroke s;
     s.delay = e.stroke->timeBeforeStroke;
@@ -83,26 +83,26 @@ std::vector<TracedStroke> HintStrokes(const game::LevelNode& root) {
 }  // namespace
 
 std::vector<std::string> CatalogueNames() {
-  game::LevelManager catalogue;
+  level::LevelManager catalogue;
   catalogue.Awake();  // fills the names
   return catalogue.levelName;
 }
 
-std::vector<TracedStroke> TracedStrokes(const game::LevelData& level, std::string* error) {
+std::vector<TracedStroke> TracedStrokes(const level::LevelData& level, std::string* error) {
   if (!level.initTemplate) return {};
   if (level.gameType == GameType::Descent) return SolutionStrokes(*level.initTemplate, error);
   return HintStrokes(*level.initTemplate);
 }
 
-LevelCounts CountLevel(const game::LevelData& level) {
+LevelCounts CountLevel(const level::LevelData& level) {
   LevelCounts c;
   if (!level.initTemplate) return c;
-  const game::LevelNode& root = *level.initTemplate;
+  const level::LevelNode& root = *level.initTemplate;
   c.blobs =
-      Count(root, "Blobs", Category::Blob, [](const game::LevelNode& e) { return MakesBlob(e.buildingBlock->color); });
+      Count(root, "Blobs", Category::Blob, [](const level::LevelNode& e) { return MakesBlob(e.buildingBlock->color); });
   c.rigids = Count(root, "Rigids", Category::Rigid, BoxOrCircle);
   c.obstacles = Count(root, "Obstacles", Category::Rigid, BoxOrCircle);
-  c.zones = Count(root, "Zones", Category::Zone, [](const game::LevelNode& e) {
+  c.zones = Count(root, "Zones", Category::Zone, [](const level::LevelNode& e) {
     return (e.buildingBlock->geometry == Geometry::Polygon && e.polygon) ||
            (e.buildingBlock->geometry == Geometry::Composite && e.composite && !e.composite->empty());
   });
@@ -131,7 +131,7 @@ int ListLevels(const CliArgs& args, std::ostream& out) {
     nlohmann::ordered_json line;
     line["index"] = i;
     line["name"] = names[i];
-    game::LevelResult record = game::LoadLevelAsset(store, names[i]);
+    level::LevelResult record = level::LoadLevelAsset(store, names[i]);
     std::string strokeError;
     if (record.ok()) TracedStrokes(*record.level, &strokeError);
     if (!record.ok() || !strokeError.empty()) {

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/args.h"
-#include "game/level/level_data.h"
+#include "level/level_data.h"
 #include "shared/math.h"
 
 namespace sb::tools {
@@ -37,7 +37,7 @@ struct TracedStroke {
 /// Descent level is malformed (indices not exactly 0 to m - 1, a line of
 /// fewer than 2 points, a missing line or StrokeData; the loader has refused
 /// negative delays).
-std::vector<TracedStroke> TracedStrokes(const game::LevelData& level, std::string* error);
+std::vector<TracedStroke> TracedStrokes(const level::LevelData& level, std::string* error);
 
 /// What a level tree holds, counted as the readers take it.
 struct LevelCounts {
@@ -47,7 +47,7 @@ struct LevelCounts {
   int zones = 0;      // "Zones": Zone elements, Polygon or Composite with an outline
   int strokes = 0;    // the traced strokes (hint, or a Descent level's solution)
 };
-LevelCounts CountLevel(const game::LevelData& level);
+LevelCounts CountLevel(const level::LevelData& level);
 
 /// Runs `sandblobs-cli levels`: one JSON line per catalogue entry on `out`,
 /// {"index", "name", "type", "blobs", "rigids", "obstacles", "zones",

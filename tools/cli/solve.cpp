@@ -15,11 +15,11 @@
 #include "app/play_scene.h"
 #include "cli/levels.h"
 #include "cli/start_level.h"
-#include "game/level/level_file.h"
-#include "game/level/level_manager.h"
 #include "game/master.h"
 #include "game/screen_flow.h"
 #include "hints/hint_player.h"
+#include "level/level_file.h"
+#include "level/level_manager.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/io/asset_store.h"
@@ -364,7 +364,7 @@ class Validator {
       return false;
     };
 
-    const game::LevelResult record = game::LoadLevelAsset(platform::AssetStore(content_), name);
+    const level::LevelResult record = level::LoadLevelAsset(platform::AssetStore(content_), name);
     if (!record.ok()) return fail(record.error);
     const GameType type = record.level->gameType;
     line["type"] = std::string(ToString(type));
@@ -432,7 +432,7 @@ class Validator {
   bool ownDataDir_;
   platform::HeadlessGl& gl_;
   SolveGameHook onGame_;
-  game::LevelManager catalogue_;
+  level::LevelManager catalogue_;
 };
 
 }  // namespace

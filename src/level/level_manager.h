@@ -23,11 +23,11 @@
 #include <string_view>
 #include <vector>
 
-#include "game/level/level_data.h"
-#include "game/level/level_file.h"
+#include "level/level_data.h"
+#include "level/level_file.h"
 #include "platform/scene/component.h"
 
-namespace sb::game {
+namespace sb::level {
 
 /// Exit status of a game stopped by a level that cannot be played.
 inline constexpr int kLevelErrorExitStatus = 2;
@@ -81,4 +81,4 @@ class LevelManager : public platform::ComponentOf<LevelManager> {
   std::map<std::string, std::shared_ptr<const LevelData>, std::less<>> cache_;
 };
 
-}  // namespace sb::game
+}  // namespace sb::level

@@ -11,7 +11,7 @@ namespace sb::platform {
 class Node;
 }
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 class ScreenOut : public platform::ComponentOf<ScreenOut> {
  public:
@@ -27,4 +27,4 @@ class ScreenOut : public platform::ComponentOf<ScreenOut> {
   void SetControlsInteractable(bool on);
 };
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

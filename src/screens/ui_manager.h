@@ -24,7 +24,7 @@ namespace sb::presentation {
 class Diaphragm;
 }
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 class ScreenInGame;
 class ScreenOut;
@@ -38,7 +38,7 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   ScreenInGame* screenInGame = nullptr;
   /// Behaviour of the end screen (its controls take one press per win).
   ScreenOut* screenOut = nullptr;
-  Diaphragm* diaphragm = nullptr;
+  presentation::Diaphragm* diaphragm = nullptr;
   /// The Descent counter's node (in the world).
   platform::Node* blobCounterGO = nullptr;
 
@@ -61,4 +61,4 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   void HideAllScreens();
 };
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

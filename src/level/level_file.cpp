@@ -1,4 +1,4 @@
-#include "game/level/level_file.h"
+#include "level/level_file.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include "platform/io/asset_store.h"
 #include "platform/io/files.h"
 
-namespace sb::game {
+namespace sb::level {
 namespace {
 
 using nlohmann::json;
@@ -670,4 +670,4 @@ LevelResult LoadLevelAsset(const platform::AssetStore& store, std::string_view l
   return ParseLevel(*text, file.string());
 }
 
-}  // namespace sb::game
+}  // namespace sb::level

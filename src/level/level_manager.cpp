@@ -1,11 +1,11 @@
-#include "game/level/level_manager.h"
+#include "level/level_manager.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/engine.h"
 
-namespace sb::game {
+namespace sb::level {
 
 void StopGameWithLevelError(const std::string& message) {
   std::fprintf(stderr, "sandblobs: %s\n", message.c_str());
@@ -80,4 +80,4 @@ void LevelManager::LoadOrStop(int level) {
   if (!result.ok()) StopGameWithLevelError(result.error);
 }
 
-}  // namespace sb::game
+}  // namespace sb::level

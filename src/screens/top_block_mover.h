@@ -7,7 +7,7 @@
 
 #include "platform/scene/component.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 class TopBlockMover : public platform::ComponentOf<TopBlockMover> {
  public:
@@ -24,4 +24,4 @@ class TopBlockMover : public platform::ComponentOf<TopBlockMover> {
   int appliedHeight_ = 0;
 };
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

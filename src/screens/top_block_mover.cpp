@@ -1,10 +1,10 @@
-#include "presentation/ui/top_block_mover.h"
+#include "screens/top_block_mover.h"
 
 #include "platform/engine.h"
 #include "platform/scene/node.h"
 #include "platform/ui/ui_element.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 float TopBlockMover::AnchoredYFor(int screenWidth, int screenHeight) {
   if (screenWidth <= 0 || screenHeight <= 0) return -95.0f;
@@ -27,4 +27,4 @@ void TopBlockMover::Apply() {
   if (auto* el = node().GetComponent<platform::UiElement>()) el->anchoredPosition.y = AnchoredYFor(s.width, s.height);
 }
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -29,7 +29,7 @@ namespace sb::presentation {
 class Diaphragm;
 }
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 class UIManager;
 class ScreenIn;
@@ -58,7 +58,7 @@ struct Screens {
 
 /// Builds the canvas, the screens (all hidden) and the interface manager.
 /// `diaphragm` and `blobCounterNode` are the world's iris and counter.
-Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const ScreenControls& controls,
-                     Diaphragm* diaphragm, platform::Node* blobCounterNode);
+Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& look, const ScreenControls& controls,
+                     presentation::Diaphragm* diaphragm, platform::Node* blobCounterNode);
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -1,10 +1,10 @@
-#include "presentation/ui/screen_out.h"
+#include "screens/screen_out.h"
 
 #include "platform/scene/clone_map.h"
 #include "platform/scene/node.h"
 #include "platform/ui/ui_button.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 void ScreenOut::OnCloned(const platform::CloneMap& map) {
   panelTouchGO = map.Map(panelTouchGO);
@@ -25,4 +25,4 @@ void ScreenOut::SetControlsInteractable(bool on) {
   }
 }
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

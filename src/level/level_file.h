@@ -24,13 +24,13 @@
 #include <string>
 #include <string_view>
 
-#include "game/level/level_data.h"
+#include "level/level_data.h"
 
 namespace sb::platform {
 class AssetStore;
 }
 
-namespace sb::game {
+namespace sb::level {
 
 /// Terrain capacities per group ("Sand", "Rock") and per operation: boxes,
 /// circles and polygons (Polygon and Composite blocks together) each.
@@ -69,4 +69,4 @@ std::string CheckLevel(const LevelData& level);
 /// name is written "tree/<index>".
 std::string NodePath(const LevelNode& node);
 
-}  // namespace sb::game
+}  // namespace sb::level

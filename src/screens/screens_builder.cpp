@@ -1,4 +1,4 @@
-#include "presentation/ui/screens_builder.h"
+#include "screens/screens_builder.h"
 
 #include <memory>
 #include <utility>
@@ -12,13 +12,13 @@
 #include "platform/ui/ui_element.h"
 #include "platform/ui/ui_graphic.h"
 #include "presentation/pictures.h"
-#include "presentation/ui/screen_in.h"
-#include "presentation/ui/screen_in_game.h"
-#include "presentation/ui/screen_out.h"
-#include "presentation/ui/top_block_mover.h"
-#include "presentation/ui/ui_manager.h"
+#include "screens/screen_in.h"
+#include "screens/screen_in_game.h"
+#include "screens/screen_out.h"
+#include "screens/top_block_mover.h"
+#include "screens/ui_manager.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 namespace {
 
 using platform::Anchor;
@@ -26,7 +26,7 @@ using platform::Node;
 
 class Layout {
  public:
-  Layout(platform::Engine& engine, const ScreensLook& look) : engine_(engine), look_(look) {}
+  Layout(platform::Engine& engine, const presentation::ScreensLook& look) : engine_(engine), look_(look) {}
 
   Node* Element(Node* parent, const char* name, Anchor anchor, vec2 pos, vec2 size, vec2 pivot = vec2(0.5f)) {
     Node* n = parent->CreateChild(name);
@@ -81,7 +81,7 @@ class Layout {
 
  private:
   platform::Engine& engine_;
-  const ScreensLook& look_;
+  const presentation::ScreensLook& look_;
 };
 
 /// Calls `op` if it is bound.
@@ -93,8 +93,8 @@ std::function<void()> Call(std::function<void()> op) {
 
 }  // namespace
 
-Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const ScreenControls& controls,
-                     Diaphragm* diaphragm, Node* blobCounterNode) {
+Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& look, const ScreenControls& controls,
+                     presentation::Diaphragm* diaphragm, Node* blobCounterNode) {
   platform::Scene& scene = engine.scene();
   Layout l(engine, look);
   Screens out;
@@ -126,7 +126,7 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     platform::Animator* inviteAnim = invite->AddComponent<platform::Animator>();
     inviteAnim->clips.push_back(platform::AnimationClip::Pulse("bump", 1.08f, 0.5f));
     l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(140.0f)), look.textColor, 0.0f,
-            l.Picture(pictures::TapIcon(), "tap"));
+            l.Picture(presentation::pictures::TapIcon(), "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);
 
@@ -154,11 +154,11 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     Node* hint = nullptr;
     Node* skip = nullptr;
     out.restartButton = l.IconButton(top, "Restart", Anchor::Left, vec2(85.0f, 0.0f),
-                                     l.Picture(pictures::RestartIcon(), "restart"), &restart);
-    out.hintButton =
-        l.IconButton(top, "Hint", Anchor::Right, vec2(-255.0f, 0.0f), l.Picture(pictures::BulbIcon(), "hint"), &hint);
-    out.skipButton =
-        l.IconButton(top, "Skip", Anchor::Right, vec2(-85.0f, 0.0f), l.Picture(pictures::SkipIcon(), "skip"), &skip);
+                                     l.Picture(presentation::pictures::RestartIcon(), "restart"), &restart);
+    out.hintButton = l.IconButton(top, "Hint", Anchor::Right, vec2(-255.0f, 0.0f),
+                                  l.Picture(presentation::pictures::BulbIcon(), "hint"), &hint);
+    out.skipButton = l.IconButton(top, "Skip", Anchor::Right, vec2(-85.0f, 0.0f),
+                                  l.Picture(presentation::pictures::SkipIcon(), "skip"), &skip);
     out.restartButton->onClick = Call(controls.reset);
     out.hintButton->onClick = Call(controls.hint);
     out.skipButton->onClick = Call(controls.skip);
@@ -177,10 +177,11 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     game->hintNbTxt = l.Text(count, "", 46.0f, vec4(1.0f));
     Node* video = l.Fill(badge, "Video");
     l.Image(video, look.badgeColor, 36.0f);
-    l.Image(l.Fill(video, "Icon", vec2(16.0f)), vec4(1.0f), 0.0f, l.Picture(pictures::VideoIcon(), "video"));
+    l.Image(l.Fill(video, "Icon", vec2(16.0f)), vec4(1.0f), 0.0f,
+            l.Picture(presentation::pictures::VideoIcon(), "video"));
     Node* tick = l.Fill(badge, "Tick");
     l.Image(tick, look.tickColor, 36.0f);
-    l.Image(l.Fill(tick, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f, l.Picture(pictures::TickIcon(), "tick"));
+    l.Image(l.Fill(tick, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f, l.Picture(presentation::pictures::TickIcon(), "tick"));
     for (Node* n : {count, video, tick}) n->SetActive(false);
     game->hintButton = hint;
     game->hintVideoIcon = video;
@@ -200,7 +201,7 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     Node* title = l.Element(end, "Title", Anchor::Top, vec2(0.0f, -240.0f), vec2(960.0f, 400.0f), vec2(0.5f, 1.0f));
     l.Image(title, look.panelColor, 80.0f);
     l.Image(l.Element(title, "Star", Anchor::Top, vec2(0.0f, -120.0f), vec2(180.0f)), vec4(1.0f, 0.82f, 0.26f, 1.0f),
-            0.0f, l.Picture(pictures::StarIcon(), "star"));
+            0.0f, l.Picture(presentation::pictures::StarIcon(), "star"));
     l.Text(l.Element(title, "Text", Anchor::Bottom, vec2(0.0f, 105.0f), vec2(920.0f, 140.0f)), look.endTitle, 96.0f,
            look.textColor);
 
@@ -213,7 +214,7 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
     l.Text(l.Element(cont, "Text", Anchor::Center, vec2(-45.0f, 0.0f), vec2(420.0f, 120.0f)), look.continueText, 70.0f,
            look.iconColor);
     l.Image(l.Element(cont, "Icon", Anchor::Right, vec2(-85.0f, 0.0f), vec2(90.0f)), look.iconColor, 0.0f,
-            l.Picture(pictures::ContinueIcon(), "continue"));
+            l.Picture(presentation::pictures::ContinueIcon(), "continue"));
 
     auto* screen = end->AddComponent<ScreenOut>();
     screen->panelTouchGO = area;
@@ -233,4 +234,4 @@ Screens BuildScreens(platform::Engine& engine, const ScreensLook& look, const Sc
   return out;
 }
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -1,13 +1,13 @@
-#include "presentation/ui/ui_manager.h"
+#include "screens/ui_manager.h"
 
 #include "platform/scene/node.h"
 #include "platform/ui/ui_element.h"
 #include "platform/ui/ui_graphic.h"
 #include "presentation/diaphragm.h"
-#include "presentation/ui/screen_in_game.h"
-#include "presentation/ui/screen_out.h"
+#include "screens/screen_in_game.h"
+#include "screens/screen_out.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 namespace {
 
 void SetActive(platform::Node* n, bool on) {
@@ -76,4 +76,4 @@ game::ScreenFlow::HintButtonState UIManager::HintButton() const {
   return s;
 }
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -1,13 +1,13 @@
-#include "presentation/ui/screen_in_game.h"
+#include "screens/screen_in_game.h"
 
-#include "game/level/level_manager.h"
 #include "game/play_data.h"
+#include "level/level_manager.h"
 #include "platform/scene/clone_map.h"
 #include "platform/scene/node.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_graphic.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 namespace {
 
 void SetActive(platform::Node* n, bool on) {
@@ -22,7 +22,7 @@ void ScreenInGame::OnEnable() {
   const game::PlayDataSP* store = game::PlayDataSP::control;
   if (levelTxt != nullptr && store != nullptr) levelTxt->text = levelPrefix + std::to_string(store->level);
 
-  const auto& data = game::LevelManager::data;
+  const auto& data = level::LevelManager::data;
   if (data != nullptr && data->gameType == GameType::Descent) {
     SetActive(hintButton, false);
     return;
@@ -59,4 +59,4 @@ void ScreenInGame::OnCloned(const platform::CloneMap& map) {
   for (auto& a : anim) a = map.Map(a);
 }
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -16,7 +16,7 @@
 
 #include "shared/math.h"
 
-namespace sb::physics::GeometryHelper {
+namespace sb::geometry::GeometryHelper {
 
 /// Even-odd crossing test. Points on a left or bottom side count as inside,
 /// on a right or top side as outside; an empty polygon contains nothing.
@@ -49,4 +49,4 @@ vec3 sdgSegment(vec2 p, vec2 a, vec2 b, float r);
 /// at `p` (relative to the centre). At the centre the gradient is (0, 0).
 vec3 sdgCircle(vec2 p, float r);
 
-}  // namespace sb::physics::GeometryHelper
+}  // namespace sb::geometry::GeometryHelper

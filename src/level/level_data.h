@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 #include "shared/types.h"
 
-namespace sb::game {
+namespace sb::level {
 
 struct LevelData {
   GameType gameType = GameType::Reach;
@@ -21,4 +21,4 @@ struct LevelData {
   float cameraYMin = 0.0f;
 };
 
-}  // namespace sb::game
+}  // namespace sb::level

@@ -1,10 +1,10 @@
-#include "physics/geometry/geometry_helper.h"
+#include "geometry/geometry_helper.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace sb::physics::GeometryHelper {
+namespace sb::geometry::GeometryHelper {
 
 bool PointInPolygon(vec2 test, std::span<const vec2> vert) {
   const size_t n = vert.size();
@@ -137,4 +137,4 @@ vec3 sdgCircle(vec2 p, float r) {
   return vec3(d - r, p.x / d, p.y / d);
 }
 
-}  // namespace sb::physics::GeometryHelper
+}  // namespace sb::geometry::GeometryHelper

@@ -11,7 +11,7 @@ class Animator;
 class UiText;
 }  // namespace sb::platform
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 class ScreenIn : public platform::ComponentOf<ScreenIn> {
  public:
@@ -30,4 +30,4 @@ class ScreenIn : public platform::ComponentOf<ScreenIn> {
   float sinceBump_ = 0.0f;
 };
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -1,8 +1,8 @@
-#include "game/level/level_tree.h"
+#include "level/level_tree.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
-namespace sb::game {
+namespace sb::level {
 
 const LevelNode* LevelNode::FindChild(std::string_view childName) const {
   for (auto& c : children_) {
@@ -64,4 +64,4 @@ bool WalkGroup(const LevelNode& root, std::string_view group, std::optional<Buil
   return true;
 }
 
-}  // namespace sb::game
+}  // namespace sb::level

@@ -20,7 +20,7 @@
 #include "shared/math.h"
 #include "shared/types.h"
 
-namespace sb::game {
+namespace sb::level {
 
 /// Marks an element of the level tree for its reader. A new record holds 0
 /// in each field (Sand, Box, Plus, Blue).
@@ -95,4 +95,4 @@ class LevelNode {
 bool WalkGroup(const LevelNode& root, std::string_view group, std::optional<BuildingBlock::Category> category,
                const std::function<void(const LevelNode& element)>& visit);
 
-}  // namespace sb::game
+}  // namespace sb::level

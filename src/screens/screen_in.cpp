@@ -1,4 +1,4 @@
-#include "presentation/ui/screen_in.h"
+#include "screens/screen_in.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_graphic.h"
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 void ScreenIn::OnEnable() {
   sinceBump_ = 0.0f;
@@ -31,4 +31,4 @@ void ScreenIn::OnCloned(const platform::CloneMap& map) {
   inviteAnim = map.Map(inviteAnim);
 }
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens

@@ -18,7 +18,7 @@ class Node;
 class UiText;
 }  // namespace sb::platform
 
-namespace sb::presentation::ui {
+namespace sb::screens {
 
 class ScreenInGame : public platform::ComponentOf<ScreenInGame> {
  public:
@@ -42,4 +42,4 @@ class ScreenInGame : public platform::ComponentOf<ScreenInGame> {
   void ButtonBump(int index);
 };
 
-}  // namespace sb::presentation::ui
+}  // namespace sb::screens
