@@ -12,6 +12,7 @@
 #include "game/master.h"
 #include "game/play_data.h"
 #include "game/screen_flow.h"
+#include "game/settings_store.h"
 #include "hints/hint_manager.h"
 #include "hints/hint_player.h"
 #include "level/level_manager.h"
@@ -69,6 +70,7 @@ void BuildCamera(SceneRefs& refs) {
 void BuildProgressAndLevels(SceneRefs& refs) {
   platform::Scene& scene = refs.engine->scene();
   refs.playData = scene.CreateRoot("PlayDataSP")->AddComponent<game::PlayDataSP>();
+  refs.settings = scene.CreateRoot("SettingsStore")->AddComponent<game::SettingsStore>();
   refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<level::LevelManager>();
 }
 

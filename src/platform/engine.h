@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/input/input.h"
 #include "platform/io/analytics.h"
@@ -34,6 +35,19 @@ class Renderer;
 struct Screen {
   int width = 1080;
   int height = 1920;
+};
+
+/// How much motion the player wants. The backend sets what the system asks
+/// for (the web page's prefers-reduced-motion); the game's settings may
+/// choose for the player. With reduced motion, the interface's bumps and
+/// pulses stay still and transitions are short fades; play itself (the
+/// bodies, the camera following them) moves as ever.
+struct MotionPreference {
+  /// The system's setting.
+  bool systemReduced = false;
+  /// The player's own choice, when made; it wins over the system's.
+  std::optional<bool> chosenReduced;
+  bool Reduced() const { return chosenReduced.value_or(systemReduced); }
 };
 
 struct EngineConfig {
@@ -65,6 +79,8 @@ class Engine {
   const std::filesystem::path& dataDirectory() const { return config_.dataDirectory; }
   AssetStore& assets() { return assets_; }
   Analytics& analytics() { return analytics_; }
+  MotionPreference& motion() { return motion_; }
+  const MotionPreference& motion() const { return motion_; }
 
   /// GPU services, or nullptr when none is attached (pure CPU tests).
   Gpu* gpu() { return gpu_.get(); }
@@ -91,6 +107,7 @@ class Engine {
   Input input_;
   AssetStore assets_;
   Analytics analytics_;
+  MotionPreference motion_;
   std::unique_ptr<Gpu> gpu_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Scene> scene_;
