@@ -315,6 +315,23 @@ TEST_F(AnimatorTest, RetriggerRestartsFromTheSameRest) {
   EXPECT_EQ(node->localScale, vec3(0.8f));
 }
 
+TEST_F(AnimatorTest, ReducedMotionLeavesTheNodeAtRestWhicheverSideAsksForIt) {
+  struct Case {
+    bool system;
+    std::optional<bool> chosen;
+    bool bumps;
+  } cases[] = {{false, std::nullopt, true}, {true, std::nullopt, false}, {true, false, true}, {false, true, false}};
+  for (const Case& c : cases) {
+    engine->motion().systemReduced = c.system;
+    engine->motion().chosenReduced = c.chosen;
+    anim->SetTrigger("bump");
+    EXPECT_EQ(anim->playing(), c.bumps);
+    const float peak = Run(20);
+    EXPECT_EQ(peak > 0.81f, c.bumps) << c.system;
+    EXPECT_EQ(node->localScale, vec3(0.8f));
+  }
+}
+
 TEST_F(AnimatorTest, UnknownTriggersAndStoppedAnimatorsChangeNothing) {
   anim->SetTrigger("wobble");
   EXPECT_FALSE(anim->playing());
