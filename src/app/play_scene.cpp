@@ -29,6 +29,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "presentation/diaphragm.h"
+#include "screens/ui_manager.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
 
@@ -277,6 +278,8 @@ void WriteState(const SceneRefs& refs, json& state) {
   const presentation::Diaphragm* iris = refs.reach->diaphragm;
   state["screen"] = flow ? flow->CurrentScreen() : std::string("none");
   state["wins"] = refs.master->nbWins;
+  state["replayLevel"] = refs.master->Replaying() ? json(refs.master->replayLevel) : json(nullptr);
+  state["reducedMotion"] = refs.engine->motion().Reduced();
   state["diggingOn"] = refs.terrain.manager->diggingOn;
   state["simulate"] = refs.physicsManager->simulate;
   state["boundaryWidth"] = refs.physicsManager->boundaryWidth;
@@ -352,6 +355,16 @@ PlayScene MakeControls(const SceneRefs& refs) {
   out.next = [=] {
     if (shown("end")) master->Next();
   };
+  // The grid is the interface manager's; without screens it never shows.
+  auto* ui = dynamic_cast<screens::UIManager*>(refs.uiManager);
+  out.levels = [=] {
+    if (ui != nullptr && shown("start")) ui->ShowLevels();
+  };
+  out.chooseLevel = [=](int level) {
+    if (ui == nullptr || !shown("levels")) return false;
+    return master->ChooseLevel(level);
+  };
+  out.back = [=] { return ui != nullptr && ui->Back(); };
   out.writeState = [refs](json& state) { WriteState(refs, state); };
   out.wins = [master] { return static_cast<int>(master->nbWins); };
   return out;

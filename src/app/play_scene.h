@@ -40,6 +40,14 @@ struct PlayScene {
   // only where the screen shows it). Without screens every control acts,
   // except the hint in a Descent level, which has none.
   std::function<void()> play, hint, reset, skip, next;
+  /// The start screen's Levels button (the level grid opens).
+  std::function<void()> levels;
+  /// A cell of the level grid, while the grid is shown: false when the grid
+  /// is not shown or the level is locked.
+  std::function<bool(int level)> chooseLevel;
+  /// The Back button of a browser or phone: closes the level grid when it
+  /// is open; false when nothing was open.
+  std::function<bool()> back;
   /// Adds the game's part of the runner's state object (everything but
   /// "time" and "frame").
   std::function<void(nlohmann::json& state)> writeState;

@@ -138,6 +138,7 @@ std::optional<PresentationConfig> ParsePresentationConfig(const json& scene, std
   Read(screens, "levelPrefix", &s.levelPrefix);
   Read(screens, "endTitle", &s.endTitle);
   Read(screens, "continueText", &s.continueText);
+  Read(screens, "levelsTitle", &s.levelsTitle);
   screens.RejectUnknown();
 
   if (!fields.ok()) return std::nullopt;

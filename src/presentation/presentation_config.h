@@ -64,6 +64,7 @@ struct ScreensLook {
   std::string levelPrefix = "Level ";
   std::string endTitle = "Level complete!";
   std::string continueText = "Continue";
+  std::string levelsTitle = "Levels";
 };
 
 struct PresentationConfig {

@@ -11,6 +11,11 @@
 // cancels an end sequence still waiting, so a level that moved on meanwhile
 // never gets a stray end screen. The end screen's controls take one press:
 // after SetScreenOutPart2 they ignore touches until the next win.
+//
+// The level grid opens over the start screen's place (ShowLevels hides the
+// start screen and shows the grid; HideLevels the reverse) and is closed by
+// every screen switch. Back closes the grid when it is open and says
+// whether it did (the web page's Back button asks it first).
 
 #include <string>
 
@@ -35,6 +40,8 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   platform::Node* screenInGO = nullptr;
   platform::Node* screenInGameGO = nullptr;
   platform::Node* screenOutGO = nullptr;
+  /// The level grid (optional).
+  platform::Node* screenLevelsGO = nullptr;
   ScreenInGame* screenInGame = nullptr;
   /// Behaviour of the end screen (its controls take one press per win).
   ScreenOut* screenOut = nullptr;
@@ -52,6 +59,14 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   void ShowBlobCounter() override;
   void HideBlobCounter() override;
   void TakeHint() override;
+
+  /// From the start screen: the level grid in its place.
+  void ShowLevels();
+  /// The start screen again.
+  void HideLevels();
+  /// Closes what is open over the screens (the level grid); false when
+  /// nothing was.
+  bool Back();
 
   std::string CurrentScreen() const override;
   HintButtonState HintButton() const override;

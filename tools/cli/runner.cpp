@@ -79,6 +79,15 @@ class ScriptPlayer {
       case K::Next:
         scene_.next();
         break;
+      case K::Levels:
+        scene_.levels();
+        break;
+      case K::Choose:
+        scene_.chooseLevel(a.level);
+        break;
+      case K::Back:
+        scene_.back();
+        break;
       case K::Touch: {
         Finger& f = fingers_[a.finger];
         f.world = a.point;
