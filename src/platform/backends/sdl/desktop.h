@@ -9,9 +9,11 @@
 // durations, the left mouse button as one finger and touch-screen fingers
 // (SDL_FINGER* events) as further fingers, all fed to Input in drawable
 // pixels from the bottom left; resizing updates Engine::screen(); the
-// window's close button or Escape ends the loop cleanly.
-// Lacks: game keyboard input, gamepads, audio, full-screen switching, a
-// pause while minimised (the game keeps running at the capped rate).
+// window's close button or Escape ends the loop cleanly. While the window
+// is minimised or hidden no frame runs (the world is paused and nothing is
+// drawn; the loop sleeps on the event queue), and the first frame after it
+// comes back lasts one fixed step, so there is no catch-up burst.
+// Lacks: game keyboard input, gamepads, audio, full-screen switching.
 //
 // The application's entry point parses its arguments (`--screen WxH`) and
 // calls RunDesktop with the scene builder; nothing outside this folder
@@ -39,7 +41,16 @@ struct DesktopOptions {
   int maxFrames = 0;
   /// With maxFrames: the last frame is written here as a PNG.
   std::filesystem::path screenshot;
+  /// Called after every frame that ran (tools and tests).
+  std::function<void(Engine&, int frame)> afterFrame;
 };
+
+/// What the window system says about the window, as the loop sees it.
+enum class WindowChange { Hidden, Shown };
+/// Queues the window system's event for `change` (tests: a window that is
+/// minimised and restored without a window manager). Safe from any thread
+/// while RunDesktop runs.
+void PostWindowChange(WindowChange change);
 
 /// Opens the window, builds the scene with `buildScene` and runs the frame
 /// loop until the window is closed. Returns 0 after a clean close, 1 when
