@@ -67,6 +67,14 @@ bool PlayDataSP::LoadFromFile(std::string* error) {
   return true;
 }
 
+bool PlayDataSP::Replace(const PlayerData& data) {
+  const PlayerData before = Values();
+  SetValues(data);
+  if (Save()) return true;
+  SetValues(before);
+  return false;
+}
+
 bool PlayDataSP::Save() {
   std::string error;
   if (!WriteSaveFile(savePath, Values(), &error)) {

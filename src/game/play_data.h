@@ -56,6 +56,11 @@ class PlayDataSP : public platform::ComponentOf<PlayDataSP> {
   /// error) when the file could not be written; the values stay in memory.
   bool Save();
 
+  /// Takes all five values from `data` and saves them; when the file cannot
+  /// be written the previous values stay (in memory and on disk) and the
+  /// result is false.
+  bool Replace(const PlayerData& data);
+
   /// The five values as a record.
   PlayerData Values() const { return PlayerData{level, coins, hapticsOn, soundOn, nbHint}; }
 

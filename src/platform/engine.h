@@ -31,10 +31,21 @@ namespace sb::platform {
 class Gpu;
 class Renderer;
 
+/// Edges of the screen that the device covers (a notch, rounded corners, a
+/// home bar), in pixels from each side; the interface keeps its controls
+/// inside them, the world is drawn under them.
+struct SafeArea {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+};
+
 /// The screen (window or offscreen framebuffer) in pixels.
 struct Screen {
   int width = 1080;
   int height = 1920;
+  SafeArea safeArea;
 };
 
 /// How much motion the player wants. The backend sets what the system asks

@@ -50,6 +50,17 @@ EM_JS(int, sb_web_js_number_option, (const char* name, int fallback), {
   return typeof v == "number" && isFinite(v) ? v | 0 : fallback;
 });
 
+// The page's comfort settings (web_runtime.js keeps them current).
+EM_JS(int, sb_web_js_reduced_motion, (), { return Module["sbReducedMotion"] ? 1 : 0; });
+// The safe-area inset of canvas edge 0 left, 1 top, 2 right, 3 bottom, CSS pixels.
+EM_JS(double, sb_web_js_safe_inset, (int edge), {
+  var a = Module["sbSafeArea"];
+  return a && isFinite(a[edge]) ? a[edge] : 0;
+});
+EM_JS(void, sb_web_js_playing, (int playing), {
+  if (Module["sbSetPlaying"]) Module["sbSetPlaying"](playing != 0);
+});
+
 namespace sb::platform {
 namespace {
 namespace fs = std::filesystem;
@@ -75,6 +86,7 @@ struct Host {
   bool contextLost = false;
   double lastFrameMs = -1.0;
   bool firstFrameDone = false;
+  int playing = -1;  // last state told to the page (-1: not yet)
   size_t analyticsPrinted = 0;
   std::deque<LoggedTouches> touchLog;
   std::deque<double> frameMs;  // Engine::Frame durations of recent frames
@@ -121,7 +133,18 @@ void ApplyScreenSize(Host& host) {
   if (canvasWidth != want.width || canvasHeight != want.height) {
     emscripten_set_canvas_element_size(kCanvas, want.width, want.height);
   }
-  if (have.width != want.width || have.height != want.height) have = want;
+  if (have.width != want.width || have.height != want.height) {
+    have.width = want.width;
+    have.height = want.height;
+  }
+  // The insets come in CSS pixels; the canvas's pixels are device pixels.
+  double cssWidth = 0.0;
+  double cssHeight = 0.0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  const double perCss = cssWidth > 0.0 ? want.width / cssWidth : 1.0;
+  have.safeArea = {
+      static_cast<float>(sb_web_js_safe_inset(0) * perCss), static_cast<float>(sb_web_js_safe_inset(1) * perCss),
+      static_cast<float>(sb_web_js_safe_inset(2) * perCss), static_cast<float>(sb_web_js_safe_inset(3) * perCss)};
   if (Gpu* gpu = host.engine->gpu()) gpu->SetScreenFramebuffer(0, want.width, want.height);
 }
 
@@ -137,6 +160,7 @@ void PrintNewAnalytics(Host& host) {
 
 void RunOneFrame(Host& host, double deltaSeconds) {
   ApplyScreenSize(host);
+  host.engine->motion().systemReduced = sb_web_js_reduced_motion() != 0;
   double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
   host.frameMs.push_back(emscripten_get_now() - start);
@@ -149,6 +173,11 @@ void RunOneFrame(Host& host, double deltaSeconds) {
     if (host.touchLog.size() > kTouchLogFrames) host.touchLog.pop_front();
   }
   PrintNewAnalytics(host);
+  const int playing = host.game.playing && host.game.playing() ? 1 : 0;
+  if (playing != host.playing) {
+    host.playing = playing;
+    sb_web_js_playing(playing);
+  }
   sb_web_js_poll_data();
   if (!host.firstFrameDone) {
     host.firstFrameDone = true;
@@ -393,6 +422,21 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_read_data(const char* name) {
   auto bytes = sb::platform::ReadFile(sb::platform::fs::path(sb::platform::kWebDataDirectory) / name, &error);
   if (!bytes) return "null";
   return sb::platform::Reply(nlohmann::json(*bytes).dump());
+}
+
+/// The browser's Back: 1 when the game closed something open over its
+/// screens, 0 when nothing was open.
+EMSCRIPTEN_KEEPALIVE int sb_web_back() {
+  if (g_host == nullptr || !g_host->game.back) return 0;
+  return g_host->game.back() ? 1 : 0;
+}
+
+/// Imports a progress file the player chose: {"ok": bool, "message": text}.
+EMSCRIPTEN_KEEPALIVE const char* sb_web_import_progress(const uint8_t* bytes, int length) {
+  if (g_host == nullptr || length < 0 || !g_host->game.importProgress) return "null";
+  nlohmann::json result = g_host->game.importProgress(std::vector<uint8_t>(bytes, bytes + length));
+  sb_web_js_poll_data();
+  return sb::platform::Reply(result.dump());
 }
 
 /// Sends a design event through the engine's analytics (file and console).

@@ -13,7 +13,9 @@
 //      the screen framebuffer with it), Engine::Frame, the frame's touch list
 //      kept for the page's test interface, new analytics reports printed to
 //      the console, and the data folder written back to IndexedDB when a file
-//      in it changed.
+//      in it changed; the page's comfort settings come in (prefers-reduced-
+//      motion, the safe-area insets) and whether a level is being played goes
+//      out (the page holds a screen wake lock meanwhile).
 // Touch and mouse events are read by web_runtime.js and arrive here as
 // finger events in canvas pixels with the origin at the bottom left; the
 // mouse is one finger.
@@ -26,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -44,6 +47,13 @@ struct WebGame {
   std::map<std::string, std::function<void()>> controls;
   /// Read-only queries for the page's test interface, each giving JSON.
   std::map<std::string, std::function<nlohmann::json()>> queries;
+  /// A level is being played (the page keeps the screen awake meanwhile).
+  std::function<bool()> playing;
+  /// The browser's Back: closes what is open over the screens; false when
+  /// nothing was (the page then asks before leaving).
+  std::function<bool()> back;
+  /// Reads a progress file the player chose; {"ok": bool, "message": text}.
+  std::function<nlohmann::json(const std::vector<uint8_t>& bytes)> importProgress;
 };
 
 /// The data folder inside the page's file system (persistent, IndexedDB).

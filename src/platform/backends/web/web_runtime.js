@@ -4,8 +4,9 @@
 // In order:
 //   1. options from the page address: ?clock=fixed gives every frame exactly
 //      1/60 s (as headless runs do), ?paused=1 starts with the frame loop
-//      stopped (frames then run through sandblobs.step), ?level=N stores
-//      level N in the save file before the game starts;
+//      stopped (frames then run through sandblobs.step), ?level=N (for
+//      development) starts on level N as a replay, never writing the save
+//      file;
 //   2. before main(): the data folder /data is mounted on IndexedDB (IDBFS)
 //      and filled from it; main() waits for this, so the game's progress
 //      store reads the save file that an earlier visit wrote;
@@ -17,7 +18,15 @@
 //   4. touch and mouse events on the canvas become finger events in canvas
 //      pixels with the origin at the bottom left (the mouse is one finger);
 //      the browser's own scrolling, zooming and long-press menu are refused;
-//   5. window.sandblobs: the page's interface for tests and tools.
+//   5. the player's comfort: prefers-reduced-motion and the safe-area insets
+//      (env(safe-area-inset-*) measured against the canvas) for the host to
+//      read every frame; a screen wake lock held while a level is played
+//      (the host says when) and taken again when the page is visible again;
+//      the browser's Back closes what the game has open, else asks before
+//      leaving (a history entry of our own catches it); the progress file
+//      downloaded or read back; persistent storage asked for, its answer
+//      kept for the settings panel;
+//   6. window.sandblobs: the page's interface for tests and tools.
 //
 // Invariant: IndexedDB holds what the folder held at the last completed
 // write; a failed write is retried after a pause, never dropped silently.
@@ -133,10 +142,25 @@ Module["preRun"] = [].concat(Module["preRun"] || [], [function () {
     sbData.synced = err ? "" : sbDataFingerprint();
     removeRunDependency("sandblobs-data");
   });
-  if (typeof navigator !== "undefined" && navigator.storage && navigator.storage.persist) {
-    navigator.storage.persist().catch(function () {});
-  }
+  sbAskPersistentStorage();
 }]);
+
+// Persistent storage: some browsers clear a site's storage after days
+// without a visit unless the site may keep it. The answer is kept for the
+// settings panel: "granted", "refused", "unavailable" or "asking".
+var sbStorage = { state: "asking" };
+function sbAskPersistentStorage() {
+  var storage = typeof navigator !== "undefined" ? navigator.storage : null;
+  if (!storage || !storage.persist) {
+    sbStorage.state = "unavailable";
+    return;
+  }
+  var persisted = storage.persisted ? storage.persisted() : Promise.resolve(false);
+  persisted
+    .then(function (already) { return already || storage.persist(); })
+    .then(function (granted) { sbStorage.state = granted ? "granted" : "refused"; })
+    .catch(function () { sbStorage.state = "unavailable"; });
+}
 
 if (typeof document !== "undefined") {
   document.addEventListener("visibilitychange", function () {
@@ -144,6 +168,168 @@ if (typeof document !== "undefined") {
   });
   window.addEventListener("pagehide", function () { Module["sbPollData"](); });
 }
+
+// ---- comfort ---------------------------------------------------------------
+
+// prefers-reduced-motion, kept current for the host (sb_web_js_reduced_motion).
+if (typeof window !== "undefined" && window.matchMedia) {
+  var sbMotionQuery = window.matchMedia("(prefers-reduced-motion: reduce)");
+  Module["sbReducedMotion"] = sbMotionQuery.matches;
+  var sbOnMotion = function (e) { Module["sbReducedMotion"] = e.matches; };
+  if (sbMotionQuery.addEventListener) sbMotionQuery.addEventListener("change", sbOnMotion);
+  else if (sbMotionQuery.addListener) sbMotionQuery.addListener(sbOnMotion);
+}
+
+// The safe-area insets on the canvas's edges, CSS pixels [left, top, right,
+// bottom]: env(safe-area-inset-*) is measured on the viewport, so each inset
+// counts only where it reaches over the canvas.
+function sbMeasureSafeArea() {
+  var canvas = sbCanvas();
+  if (!canvas || typeof document === "undefined" || !document.body) return;
+  var probe = document.getElementById("sb-safe-area");
+  if (!probe) {
+    probe = document.createElement("div");
+    probe.id = "sb-safe-area";
+    probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;" +
+      "padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) " +
+      "env(safe-area-inset-left)";
+    document.body.appendChild(probe);
+  }
+  var cs = getComputedStyle(probe);
+  var r = canvas.getBoundingClientRect();
+  var vw = window.innerWidth, vh = window.innerHeight;
+  Module["sbSafeArea"] = [
+    Math.max(0, (parseFloat(cs.paddingLeft) || 0) - r.left),
+    Math.max(0, (parseFloat(cs.paddingTop) || 0) - r.top),
+    Math.max(0, (parseFloat(cs.paddingRight) || 0) - (vw - r.right)),
+    Math.max(0, (parseFloat(cs.paddingBottom) || 0) - (vh - r.bottom)),
+  ];
+}
+if (typeof window !== "undefined") {
+  window.addEventListener("resize", sbMeasureSafeArea);
+  window.addEventListener("orientationchange", sbMeasureSafeArea);
+  window.addEventListener("load", sbMeasureSafeArea);
+}
+
+// The screen wake lock while a level is played: taken when the host says a
+// level is on, again whenever the page becomes visible during one (the
+// browser drops it when the page is hidden), released on the start screen.
+var sbWake = { playing: false, sentinel: null, requests: 0, releases: 0, lastError: null };
+function sbTakeWakeLock() {
+  var wl = typeof navigator !== "undefined" ? navigator.wakeLock : null;
+  if (!wl || !sbWake.playing || sbWake.sentinel || document.visibilityState !== "visible") return;
+  sbWake.requests += 1;
+  sbWake.sentinel = "pending";
+  wl.request("screen").then(function (sentinel) {
+    if (!sbWake.playing) {
+      // The level ended while the request was on its way.
+      sbWake.sentinel = null;
+      sbWake.releases += 1;
+      sentinel.release().catch(function () {});
+      return;
+    }
+    sbWake.sentinel = sentinel;
+    sentinel.addEventListener("release", function () {
+      if (sbWake.sentinel === sentinel) sbWake.sentinel = null;
+    });
+  }).catch(function (e) {
+    sbWake.sentinel = null;
+    sbWake.lastError = String(e && e.message || e);
+  });
+}
+function sbDropWakeLock() {
+  var sentinel = sbWake.sentinel;
+  if (sentinel === "pending") return;  // released when it arrives
+  sbWake.sentinel = null;
+  if (sentinel) {
+    sbWake.releases += 1;
+    sentinel.release().catch(function () {});
+  }
+}
+Module["sbSetPlaying"] = function (playing) {
+  sbWake.playing = playing;
+  if (playing) sbTakeWakeLock();
+  else sbDropWakeLock();
+};
+if (typeof document !== "undefined") {
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "visible") sbTakeWakeLock();
+  });
+}
+
+// The browser's Back (Android's back button): our own history entry takes
+// it. The game closes what it has open; with nothing open the page asks
+// before leaving, and stays (with a fresh entry) unless the player agrees.
+var sbBack = { armed: false, leaving: false, closed: 0, asked: 0 };
+var sbLeaveQuestion = "Leave Sandblobs? Your progress is saved.";
+function sbArmBack() {
+  if (typeof history === "undefined" || !history.pushState) return;
+  history.pushState({ sandblobs: "back" }, "");
+  sbBack.armed = true;
+}
+if (typeof window !== "undefined") {
+  window.addEventListener("popstate", function () {
+    if (!sbBack.armed || sbBack.leaving) return;
+    if (ccall("sb_web_back", "number", [], []) === 1) {
+      sbBack.closed += 1;
+      sbArmBack();
+      return;
+    }
+    sbBack.asked += 1;
+    if (window.confirm(sbLeaveQuestion)) {
+      sbBack.leaving = true;
+      history.back();
+    } else {
+      sbArmBack();
+    }
+  });
+}
+
+// The progress file: downloaded as it is, or read back through the game's
+// strict reader (a refused file changes nothing; the answer says why).
+var sbSaveName = "kezc9de32XC2.dat";
+function sbExportProgress() {
+  var bytes;
+  try {
+    bytes = FS.readFile(sbDataDir + "/" + sbSaveName);
+  } catch (e) {
+    return false;
+  }
+  var url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  var a = document.createElement("a");
+  a.href = url;
+  a.download = "sandblobs-progress.dat";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+  return true;
+}
+function sbImportProgress(bytes) {
+  var data = new Uint8Array(bytes);
+  return sbJson(ccall("sb_web_import_progress", "string", ["array", "number"], [data, data.length]));
+}
+// Lets the player pick a file; resolves with the import's answer (null when
+// nothing was picked).
+function sbChooseProgressFile() {
+  return new Promise(function (resolve) {
+    var input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".dat,application/octet-stream";
+    input.addEventListener("change", function () {
+      var file = input.files && input.files[0];
+      if (!file) return resolve(null);
+      // A file far too big for progress is refused by the reader unread.
+      if (file.size > 4096) return resolve(sbImportProgress(new Uint8Array(4097)));
+      file.arrayBuffer().then(function (buffer) { resolve(sbImportProgress(buffer)); }, function () {
+        resolve({ ok: false, message: "Nothing imported: the file could not be read." });
+      });
+    });
+    input.click();
+  });
+}
+Module["sbExportProgress"] = sbExportProgress;
+Module["sbChooseProgressFile"] = sbChooseProgressFile;
 
 // ---- touch and mouse ------------------------------------------------------
 
@@ -226,6 +412,8 @@ if (typeof window !== "undefined") {
     window.sandblobs.firstFrameMs = performance.now();
     if (performance.mark) performance.mark("sandblobs-first-frame");
     window.sandblobs.started = true;
+    sbMeasureSafeArea();
+    sbArmBack();
     if (pageOnFirstFrame) pageOnFirstFrame();
     sbFirstFrame.resolve();
   };
@@ -306,6 +494,17 @@ if (typeof window !== "undefined") {
         });
       },
     },
+    /// Comfort: the wake lock's record, Back's record, the storage answer.
+    wakeLock: function () {
+      return { playing: sbWake.playing, held: !!sbWake.sentinel && sbWake.sentinel !== "pending",
+               requests: sbWake.requests, releases: sbWake.releases, lastError: sbWake.lastError };
+    },
+    back: function () { return { armed: sbBack.armed, closed: sbBack.closed, asked: sbBack.asked }; },
+    storage: function () { return sbStorage.state; },
+    /// Progress: download the save file; import bytes (or a picked file).
+    exportProgress: sbExportProgress,
+    importProgress: sbImportProgress,
+    chooseProgressFile: sbChooseProgressFile,
     /// Sends a design event through the engine's analytics sink.
     designEvent: function (text) { ccall("sb_web_design_event", null, ["string"], [text]); },
     /// "fixed": every frame lasts exactly 1/60 s; "real": the browser's clock.
