@@ -11,6 +11,7 @@
 #include "game/game_reach.h"
 #include "game/master.h"
 #include "game/play_data.h"
+#include "game/progress_transfer.h"
 #include "game/screen_flow.h"
 #include "game/settings_store.h"
 #include "hints/hint_manager.h"
@@ -72,6 +73,7 @@ void BuildProgressAndLevels(SceneRefs& refs) {
   platform::Scene& scene = refs.engine->scene();
   refs.playData = scene.CreateRoot("PlayDataSP")->AddComponent<game::PlayDataSP>();
   refs.settings = scene.CreateRoot("SettingsStore")->AddComponent<game::SettingsStore>();
+  scene.CreateRoot("DroppedProgressImporter")->AddComponent<game::DroppedProgressImporter>();
   refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<level::LevelManager>();
 }
 

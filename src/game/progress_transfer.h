@@ -9,8 +9,11 @@
 // under way ends).
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "platform/scene/component.h"
 
 namespace sb::game {
 
@@ -22,6 +25,18 @@ struct ImportResult {
 
 /// Imports `bytes` as the player's progress (see the file comment).
 ImportResult ImportProgress(std::span<const uint8_t> bytes);
+/// Reads the file at `path` (at most a save file's size) and imports it.
+ImportResult ImportProgressFile(const std::string& path);
+/// The result of the last import since the game started, for the settings
+/// panel to show.
+const std::optional<ImportResult>& LastImport();
+
+/// Imports a progress file dropped on the desktop window (Input's dropped
+/// files, the first of a frame; the others are refused as more than one).
+class DroppedProgressImporter : public platform::ComponentOf<DroppedProgressImporter> {
+ public:
+  void Update() override;
+};
 
 /// The save file's full path, for the player to copy it (empty without a
 /// progress store).

@@ -2,6 +2,7 @@
 // imported into another, through the save file's own reader; every refused
 // file leaves the stored file's bytes as they were.
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,33 @@ TEST_F(ProgressTransferTest, ARefusedFileChangesNothingAndSaysWhy) {
     EXPECT_EQ(PlayDataSP::control->nbHint, 2);
     EXPECT_EQ(f.refs().master->levelLoaded, 6);
   }
+}
+
+TEST_F(ProgressTransferTest, AFileDroppedOnTheWindowIsImportedAndTheAnswerKept) {
+  PlaySceneFixture f(At(4, 3));
+  f.Frames(1);
+  const std::filesystem::path dir = f.dataDir() / "elsewhere";
+  std::filesystem::create_directories(dir);
+  std::string error;
+  ASSERT_TRUE(WriteSaveFile(dir / "mine.dat", PlayerData{11, 0, true, false, 0}, &error)) << error;
+  {
+    std::ofstream junk(dir / "notes.txt");
+    junk << "not progress";
+  }
+  f.engine().input().FileDropped((dir / "notes.txt").string());
+  f.Frames(1);
+  ASSERT_TRUE(LastImport().has_value());
+  EXPECT_FALSE(LastImport()->ok);
+  EXPECT_EQ(f.SavedLevel(), 4);
+  f.engine().input().FileDropped((dir / "missing.dat").string());
+  f.Frames(1);
+  EXPECT_FALSE(LastImport()->ok);
+  f.engine().input().FileDropped((dir / "mine.dat").string());
+  f.Frames(1);
+  EXPECT_TRUE(LastImport()->ok) << LastImport()->message;
+  EXPECT_EQ(f.SavedLevel(), 11);
+  EXPECT_EQ(f.SavedHints(), 0);
+  EXPECT_TRUE(PlayDataSP::control->hapticsOn);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 // it was lifted, after which it leaves the list. A finger that goes down and up
 // between two frames is still seen Began, then Ended.
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/math.h"
@@ -48,6 +50,11 @@ class Input {
   /// it claimed).
   const std::vector<Touch>& allTouches() const { return allTouches_; }
 
+  /// A file the player dropped on the window (desktop), from the backend.
+  void FileDropped(std::string path) { droppedFiles_.push_back(std::move(path)); }
+  /// The files dropped since the last call, oldest first; the list empties.
+  std::vector<std::string> TakeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
+
  private:
   struct Finger {
     int id;
@@ -64,6 +71,7 @@ class Input {
   std::vector<Finger> fingers_;  // in the order they went down
   std::vector<Touch> touches_;
   std::vector<Touch> allTouches_;
+  std::vector<std::string> droppedFiles_;
 };
 
 }  // namespace sb::platform

@@ -165,6 +165,12 @@ class Desktop {
           }
           break;
         }
+        case SDL_DROPFILE:
+          if (e.drop.file != nullptr) {
+            in.FileDropped(e.drop.file);
+            SDL_free(e.drop.file);
+          }
+          break;
         case SDL_WINDOWEVENT:
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST:

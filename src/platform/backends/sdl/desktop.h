@@ -8,7 +8,8 @@
 // Time::targetFrameRate when vsync is absent or faster, real frame
 // durations, the left mouse button as one finger and touch-screen fingers
 // (SDL_FINGER* events) as further fingers, all fed to Input in drawable
-// pixels from the bottom left; resizing updates Engine::screen(); the
+// pixels from the bottom left; files dropped on the window go to
+// Input::FileDropped (the game reads a dropped progress file); resizing updates Engine::screen(); the
 // window's close button or Escape ends the loop cleanly. While the window
 // is minimised or hidden no frame runs (the world is paused and nothing is
 // drawn; the loop sleeps on the event queue), and the first frame after it
