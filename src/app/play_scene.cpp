@@ -303,7 +303,7 @@ void WriteState(const SceneRefs& refs, json& state) {
   json blobs = json::array();
   for (const physics::Blob* b : physics::PhysicsManager::blobs) {
     blobs.push_back({{"color", std::string(ToString(b->color))},
-                     {"state", b->state},
+                     {"state", static_cast<int32_t>(b->state)},
                      {"simulated", b->simulated},
                      {"center", Point(b->centerMass)},
                      {"nbPoints", b->nbPoints}});

@@ -80,8 +80,8 @@ class Blob : public platform::ComponentOf<Blob, PhysicalObject> {
   /// The view on the same node (nullptr: nothing is drawn).
   BlobView* rend = nullptr;
   ElementColor color = ElementColor::Blue;
-  /// Pairing state: 0 not paired, 1 paired.
-  int32_t state = 0;
+  /// Pairing state, set by the contact pass (CheckStateChange).
+  PairingState state = PairingState::NotPaired;
 
   /// Creation step: terrain store and view.
   void Awake() override;

@@ -32,7 +32,7 @@ BlobTuning ReadBlob(JsonSection r) {
   t.surf_Constraint = r.Bool("surf_Constraint");
   t.dist_Constraint = r.Bool("dist_Constraint");
   t.simulated = r.Bool("simulated");
-  t.state = r.Integer("state", 0, 1);
+  t.state = static_cast<PairingState>(r.Integer("state", 0, 1));
   r.RejectUnknown();
   return t;
 }

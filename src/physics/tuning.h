@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/math.h"
+#include "shared/types.h"
 
 namespace sb::platform {
 class Scene;
@@ -46,7 +47,7 @@ struct BlobTuning {
   bool surf_Constraint = true;
   bool dist_Constraint = true;
   bool simulated = true;
-  int32_t state = 0;
+  PairingState state = PairingState::NotPaired;
 };
 
 /// The template values of Rigid (see rigid.h). A box has `nbPoints` (the
