@@ -14,7 +14,6 @@
 
 #include "app/play_scene.h"
 #include "game/master.h"
-#include "game/progress_transfer.h"
 #include "game/screen_flow.h"
 #include "level/level_manager.h"
 #include "platform/backends/web/web_host.h"
@@ -65,11 +64,7 @@ int main() {
     const std::string screen = scene->refs.master->uiManager->CurrentScreen();
     return screen == "ingame" || screen == "end";
   };
-  game.back = [] { return scene && scene->back && scene->back(); };
-  game.importProgress = [](const std::vector<uint8_t>& bytes) {
-    const sb::game::ImportResult r = sb::game::ImportProgress(bytes);
-    return nlohmann::json{{"ok", r.ok}, {"message", r.message}};
-  };
+
   game.writeState = [](nlohmann::json& state) {
     if (scene && scene->writeState) scene->writeState(state);
   };
@@ -78,9 +73,17 @@ int main() {
       if (scene && (*scene).*member) ((*scene).*member)();
     };
   };
-  game.controls = {{"play", control(&sb::app::PlayScene::play)},   {"hint", control(&sb::app::PlayScene::hint)},
-                   {"reset", control(&sb::app::PlayScene::reset)}, {"skip", control(&sb::app::PlayScene::skip)},
-                   {"next", control(&sb::app::PlayScene::next)},   {"levels", control(&sb::app::PlayScene::levels)}};
+  game.controls = {
+      {"play", control(&sb::app::PlayScene::play)},        {"hint", control(&sb::app::PlayScene::hint)},
+      {"reset", control(&sb::app::PlayScene::reset)},      {"skip", control(&sb::app::PlayScene::skip)},
+      {"next", control(&sb::app::PlayScene::next)},        {"levels", control(&sb::app::PlayScene::levels)},
+      {"settings", control(&sb::app::PlayScene::settings)}};
+  // The settings panel's rows, by "setting:<name>" (while the panel is open).
+  for (const char* row : {"sound", "vibration", "reducedMotion", "export", "import"}) {
+    game.controls[std::string("setting:") + row] = [name = std::string(row)] {
+      if (scene && scene->pressSetting) scene->pressSetting(name);
+    };
+  }
   game.queries = {{"hintStrokes", HintStrokes}};
   return sb::platform::RunWebGame(std::move(game));
 }

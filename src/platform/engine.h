@@ -8,6 +8,7 @@
 //   2. Start of components that became active since the last frame
 //   3. the due fixed steps: the accumulator gains the frame's duration and
 //      each whole fixed step (1/60 s) runs FixedUpdate on every component
+//      (none while the world is paused)
 //   4. Update of every component (creation order)
 //   5. timed routines waiting for seconds or for the next frame
 //   6. draw (when a GPU is attached)
@@ -23,6 +24,7 @@
 #include "platform/input/input.h"
 #include "platform/io/analytics.h"
 #include "platform/io/asset_store.h"
+#include "platform/io/file_transfer.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
@@ -90,6 +92,11 @@ class Engine {
   const std::filesystem::path& dataDirectory() const { return config_.dataDirectory; }
   AssetStore& assets() { return assets_; }
   Analytics& analytics() { return analytics_; }
+  /// Moving the player's files out and in (the backend may replace it).
+  FileTransfer& fileTransfer() { return *fileTransfer_; }
+  void SetFileTransfer(std::unique_ptr<FileTransfer> t) {
+    if (t != nullptr) fileTransfer_ = std::move(t);
+  }
   MotionPreference& motion() { return motion_; }
   const MotionPreference& motion() const { return motion_; }
 
@@ -103,6 +110,12 @@ class Engine {
   /// read-backs still run, since they are not part of drawing.
   void SetDrawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
+
+  /// While paused, frames run no fixed steps (the world stands still, the
+  /// fixed-step clock does not gain time); input, the interface, per-frame
+  /// steps, routines and drawing go on. An open settings panel pauses it.
+  void SetWorldPaused(bool paused) { worldPaused_ = paused; }
+  bool worldPaused() const { return worldPaused_; }
 
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
@@ -119,12 +132,14 @@ class Engine {
   AssetStore assets_;
   Analytics analytics_;
   MotionPreference motion_;
+  std::unique_ptr<FileTransfer> fileTransfer_ = std::make_unique<FileTransfer>();
   std::unique_ptr<Gpu> gpu_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Scene> scene_;
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
   bool drawing_ = true;
+  bool worldPaused_ = false;
 };
 
 }  // namespace sb::platform

@@ -49,5 +49,11 @@ platform::ShapeImage LockIcon(int size = 256);
 /// The goal of a level type: Reach two discs meeting, Fit a disc in a
 /// square frame, Descent a disc over a down arrow.
 platform::ShapeImage GoalIcon(GameType type, int size = 256);
+/// A cog wheel with eight teeth (settings).
+platform::ShapeImage GearIcon(int size = 256);
+/// A loudspeaker with a cross beside it (sound off).
+platform::ShapeImage SoundOffIcon(int size = 256);
+/// A cross (close).
+platform::ShapeImage CloseIcon(int size = 256);
 
 }  // namespace sb::presentation::pictures

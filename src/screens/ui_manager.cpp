@@ -1,5 +1,6 @@
 #include "screens/ui_manager.h"
 
+#include "platform/engine.h"
 #include "platform/scene/node.h"
 #include "platform/ui/ui_element.h"
 #include "platform/ui/ui_graphic.h"
@@ -74,6 +75,11 @@ bool UIManager::Back() {
   if (!Shown(screenLevelsGO)) return false;
   HideLevels();
   return true;
+}
+
+void UIManager::Update() {
+  platform::Input& input = engine().input();
+  if (input.BackPressed() && Back()) input.ConsumeBack();
 }
 
 std::string UIManager::CurrentScreen() const {

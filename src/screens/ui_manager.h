@@ -14,8 +14,8 @@
 //
 // The level grid opens over the start screen's place (ShowLevels hides the
 // start screen and shows the grid; HideLevels the reverse) and is closed by
-// every screen switch. Back closes the grid when it is open and says
-// whether it did (the web page's Back button asks it first).
+// every screen switch and by the back key (Input::BackPressed, which it then
+// takes; an open settings panel takes it first).
 
 #include <string>
 
@@ -64,9 +64,10 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   void ShowLevels();
   /// The start screen again.
   void HideLevels();
-  /// Closes what is open over the screens (the level grid); false when
-  /// nothing was.
+  /// Closes the level grid when it is open; false when it was not.
   bool Back();
+  /// The back key closes the level grid.
+  void Update() override;
 
   std::string CurrentScreen() const override;
   HintButtonState HintButton() const override;

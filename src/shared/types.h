@@ -1,6 +1,6 @@
 #pragma once
 // The enumerations that every subsystem shares. Their numeric values are part
-// of the level files and must not change.
+// of the level files and the scene file and must not change.
 
 #include <cstdint>
 #include <optional>
@@ -34,6 +34,10 @@ inline constexpr int kNbShapeCues = 4;
 /// Round; Pink and Green Lidded; Orange and Red Dark; Grey Closed. Colours
 /// that share a cue are far apart in every colour-vision simulation.
 ShapeCue CueOf(ElementColor color);
+/// The pairing state of a blob: a blue and a pink blob that touch are both
+/// paired for good. The values are those of the blob templates' "state" and
+/// of the headless state text.
+enum class PairingState : int32_t { NotPaired = 0, Paired = 1 };
 
 /// "Reach", "Fit", "Descent".
 std::string_view ToString(GameType type);

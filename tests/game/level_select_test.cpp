@@ -211,9 +211,15 @@ TEST_F(LevelSelectTest, TheGridLocksWhatIsNotReachedAndBackReturnsToTheStartScre
   }
   EXPECT_FALSE(s.chooseLevel(8)) << "locked";
   EXPECT_EQ(ui->CurrentScreen(), "levels");
-  EXPECT_TRUE(s.back());
+  // The back key (Escape, a browser's Back) closes the grid and is taken.
+  s.back();
+  f.Frames(1);
   EXPECT_EQ(ui->CurrentScreen(), "start");
-  EXPECT_FALSE(s.back()) << "nothing left to close";
+  EXPECT_FALSE(f.engine().input().BackPressed()) << "the grid took the back key";
+  s.back();
+  f.Frames(1);
+  EXPECT_TRUE(f.engine().input().BackPressed()) << "nothing left to take it";
+  EXPECT_EQ(ui->CurrentScreen(), "start");
   s.levels();
   f.Frames(1);
   EXPECT_TRUE(s.chooseLevel(3));

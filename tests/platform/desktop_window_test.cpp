@@ -26,7 +26,9 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     GTEST_SKIP() << "no display";
   }
-  constexpr int kHideAfter = 10;
+  // Late enough that the window system's own start-up events (shown,
+  // exposed) have come in.
+  constexpr int kHideAfter = 30;
   constexpr auto kAway = std::chrono::milliseconds(600);
   std::vector<FrameSeen> frames;
   std::thread restorer;
@@ -34,7 +36,7 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
   o.width = 180;
   o.height = 320;
   o.dataDirectory = std::filesystem::temp_directory_path() / "sandblobs-desktop-window-test";
-  o.maxFrames = 20;
+  o.maxFrames = kHideAfter + 10;
   o.afterFrame = [&](Engine& engine, int frame) {
     frames.push_back({engine.time().frameCount, engine.time().time, std::chrono::steady_clock::now()});
     if (frame == kHideAfter) {
@@ -55,14 +57,14 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
   if (restorer.joinable()) restorer.join();
   if (rc == 1) GTEST_SKIP() << "no window or GL context on this display";
   ASSERT_EQ(rc, 0);
-  ASSERT_EQ(frames.size(), 20u);
+  ASSERT_EQ(frames.size(), static_cast<size_t>(kHideAfter + 10));
   for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i].frameCount, frames[i - 1].frameCount + 1);
-  // Frames kHideAfter and kHideAfter + 1 (indices 9 and 10) straddle the time away.
+  // Frames kHideAfter and kHideAfter + 1 straddle the time away.
   const FrameSeen& before = frames[kHideAfter - 1];
   const FrameSeen& after = frames[kHideAfter];
   EXPECT_GE(after.wall - before.wall, kAway - std::chrono::milliseconds(50)) << "frames ran while minimised";
   EXPECT_LE(after.gameTime - before.gameTime, 1.5 / 60.0) << "no catch-up after the pause";
-  EXPECT_LE(fixedSteps, 21) << "at most one fixed step a frame (one spare for rounding)";
+  EXPECT_LE(fixedSteps, kHideAfter + 11) << "at most one fixed step a frame (one spare for rounding)";
 }
 
 }  // namespace

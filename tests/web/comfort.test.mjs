@@ -115,7 +115,7 @@ describe("comfort", { timeout: 180000 }, () => {
     await context.close();
   });
 
-  test("Back closes the level grid, and on the start screen asks before leaving", async () => {
+  test("Back closes the level grid and the settings panel, and otherwise asks before leaving", async () => {
     const context = await browser.newContext(phone(1));
     const page = await context.newPage();
     await openGame(page, server.url, { query: "clock=fixed" });
@@ -129,6 +129,15 @@ describe("comfort", { timeout: 180000 }, () => {
     assert.equal((await state(page)).screen, "start", "Back closed the grid");
     assert.equal((await page.evaluate(() => window.sandblobs.back())).closed, 1);
     assert.ok(page.url().startsWith(server.url), "still on the game");
+
+    // The settings panel closes the same way.
+    assert.ok(await page.evaluate(() => window.sandblobs.press("settings")));
+    await frames(page, 2);
+    assert.equal((await state(page)).settingsOpen, true);
+    await page.goBack();
+    await frames(page, 2);
+    assert.equal((await state(page)).settingsOpen, false, "Back closed the settings panel");
+    assert.equal((await page.evaluate(() => window.sandblobs.back())).closed, 2);
 
     const dialogs = [];
     page.on("dialog", (d) => {
@@ -146,41 +155,55 @@ describe("comfort", { timeout: 180000 }, () => {
   });
 
   test("exported progress imports into another browser; a refused file changes nothing", async () => {
+    const press = (page, name) => page.evaluate((n) => window.sandblobs.press(n), name);
     const from = await browser.newContext({ ...phone(1), acceptDownloads: true });
     const a = await from.newPage();
     await openGame(a, server.url, { query: "clock=fixed" });
     for (let i = 0; i < 2; ++i) {
-      await a.evaluate(() => window.sandblobs.press("play"));
+      await press(a, "play");
       await frames(a, 2);
-      await a.evaluate(() => window.sandblobs.press("skip"));
+      await press(a, "skip");
       await frames(a, 2);
     }
     assert.equal((await state(a)).storedLevel, 3);
-    const [download] = await Promise.all([a.waitForEvent("download"), a.evaluate(() => window.sandblobs.exportProgress())]);
+    assert.ok(await press(a, "settings"));
+    await frames(a, 2);
+    const [download] = await Promise.all([a.waitForEvent("download"), press(a, "setting:export")]);
     const chunks = [];
     for await (const chunk of await download.createReadStream()) chunks.push(chunk);
-    const exported = Array.from(Buffer.concat(chunks));
-    assert.deepEqual(exported, await saved(a), "the download is the save file");
+    const exported = Buffer.concat(chunks);
+    assert.deepEqual(Array.from(exported), await saved(a), "the download is the save file");
     await from.close();
 
     const to = await browser.newContext(phone(1));
     const b = await to.newPage();
     await openGame(b, server.url, { query: "clock=fixed" });
     await frames(b, 2);
+    assert.ok(await press(b, "settings"));
+    await frames(b, 2);
     const before = await saved(b);
-    for (const bytes of [[], [1, 2, 3], exported.slice(0, exported.length - 4)]) {
-      const r = await b.evaluate((x) => window.sandblobs.importProgress(x), bytes);
+    // The player picks a file in the browser's chooser (a key press is the
+    // user's gesture that a file chooser needs).
+    const choose = async (buffer) => {
+      const previous = JSON.stringify((await state(b)).lastImport);
+      await b.keyboard.press("Shift");
+      const [chooser] = await Promise.all([b.waitForEvent("filechooser"), press(b, "setting:import")]);
+      await chooser.setFiles({ name: "progress.dat", mimeType: "application/octet-stream", buffer });
+      await b.waitForFunction((p) => JSON.stringify(window.sandblobs.state().lastImport) !== p, previous);
+      await frames(b, 2);
+      return (await state(b)).lastImport;
+    };
+    for (const bytes of [Buffer.from("not progress"), exported.subarray(0, exported.length - 4), Buffer.alloc(5000)]) {
+      const r = await choose(bytes);
       assert.equal(r.ok, false);
       assert.match(r.message, /^Nothing imported/);
       assert.deepEqual(await saved(b), before, "a refused file leaves the save file as it was");
+      assert.equal((await state(b)).storedLevel, 1);
     }
-    const r = await b.evaluate((x) => window.sandblobs.importProgress(x), exported);
+    const r = await choose(exported);
     assert.equal(r.ok, true, r.message);
-    await frames(b, 2);
-    assert.deepEqual(await saved(b), exported);
-    const s = await state(b);
-    assert.equal(s.storedLevel, 3);
-    assert.equal(s.screen, "start");
+    assert.deepEqual(await saved(b), Array.from(exported));
+    assert.equal((await state(b)).storedLevel, 3);
     await to.close();
   });
 

@@ -85,6 +85,12 @@ class ScriptPlayer {
       case K::Choose:
         scene_.chooseLevel(a.level);
         break;
+      case K::Settings:
+        scene_.settings();
+        break;
+      case K::Setting:
+        scene_.pressSetting(a.name);
+        break;
       case K::Back:
         scene_.back();
         break;

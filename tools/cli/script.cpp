@@ -65,8 +65,6 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
     out->kind = K::Next;
   else if (what == "levels")
     out->kind = K::Levels;
-  else if (what == "back")
-    out->kind = K::Back;
   else if (what == "choose") {
     out->kind = K::Choose;
     double level = 0;
@@ -75,6 +73,15 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
       return Fail(error, index, "\"level\" must be a whole level number of 1 or more");
     }
     out->level = static_cast<int>(level);
+  } else if (what == "settings")
+    out->kind = K::Settings;
+  else if (what == "back")
+    out->kind = K::Back;
+  else if (what == "setting") {
+    out->kind = K::Setting;
+    auto n = a.find("name");
+    if (n == a.end() || !n->is_string()) return Fail(error, index, "missing \"name\"");
+    out->name = n->get<std::string>();
   } else if (what == "touch" || what == "touch2") {
     out->kind = K::Touch;
     out->finger = what == "touch2" ? 1 : 0;

@@ -54,6 +54,14 @@ class Input {
   void FileDropped(std::string path) { droppedFiles_.push_back(std::move(path)); }
   /// The files dropped since the last call, oldest first; the list empties.
   std::vector<std::string> TakeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
+  /// The back key (Escape on a keyboard), from the backend; seen in the
+  /// next frame.
+  void PressBack() { backPending_ = true; }
+  /// The back key was pressed for this frame and nobody has taken it yet.
+  bool BackPressed() const { return back_; }
+  /// Takes this frame's back press (an open panel closes on it); the
+  /// backend does what it does with an untaken press (the desktop quits).
+  void ConsumeBack() { back_ = false; }
 
  private:
   struct Finger {
@@ -72,6 +80,8 @@ class Input {
   std::vector<Touch> touches_;
   std::vector<Touch> allTouches_;
   std::vector<std::string> droppedFiles_;
+  bool backPending_ = false;
+  bool back_ = false;
 };
 
 }  // namespace sb::platform

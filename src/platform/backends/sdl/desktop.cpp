@@ -119,7 +119,9 @@ class Desktop {
           keepGoing = false;
           break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_ESCAPE) keepGoing = false;
+          // Escape is the back key: an open panel takes it, else it quits
+          // (RunDesktop, after the frame).
+          if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) in.PressBack();
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -184,7 +186,6 @@ class Desktop {
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_EXPOSED:
               hidden_ = false;
               break;
             default:
@@ -300,6 +301,7 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
     }
     engine.Frame(dt);
     if (options.afterFrame) options.afterFrame(engine, frame);
+    if (engine.input().BackPressed()) break;  // nothing took the back key
     bool lastFrame = options.maxFrames > 0 && frame >= options.maxFrames;
     if (lastFrame && !options.screenshot.empty()) {
       WriteScreenshot(options.screenshot, desktop.drawableW(), desktop.drawableH());

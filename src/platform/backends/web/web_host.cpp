@@ -17,6 +17,7 @@
 #include "platform/backends/web/webgl_context.h"
 #include "platform/gpu/gpu.h"
 #include "platform/io/analytics.h"
+#include "platform/io/file_transfer.h"
 #include "platform/io/files.h"
 #include "platform/render/camera.h"
 
@@ -60,6 +61,19 @@ EM_JS(double, sb_web_js_safe_inset, (int edge), {
 EM_JS(void, sb_web_js_playing, (int playing), {
   if (Module["sbSetPlaying"]) Module["sbSetPlaying"](playing != 0);
 });
+EM_JS(void, sb_web_js_back_result, (int taken), {
+  if (Module["sbBackResult"]) Module["sbBackResult"](taken != 0);
+});
+EM_JS(int, sb_web_js_export, (const char* path),
+      { return Module["sbExportProgress"] && Module["sbExportProgress"](UTF8ToString(path)) ? 1 : 0; });
+EM_JS(int, sb_web_js_choose_file, (), {
+  if (!Module["sbChooseProgressFile"]) return 0;
+  Module["sbChooseProgressFile"]();
+  return 1;
+});
+// "granted", "refused", "unavailable" or "asking", written into `out`.
+EM_JS(void, sb_web_js_storage_state, (char* out, int size),
+      { stringToUTF8(Module["sbStorageState"] ? Module["sbStorageState"]() : "unavailable", out, size); });
 
 namespace sb::platform {
 namespace {
@@ -86,7 +100,10 @@ struct Host {
   bool contextLost = false;
   double lastFrameMs = -1.0;
   bool firstFrameDone = false;
-  int playing = -1;  // last state told to the page (-1: not yet)
+  int playing = -1;                                      // last state told to the page (-1: not yet)
+  bool backPressed = false;                              // a browser Back waits for the next frame
+  bool backAsked = false;                                // this frame carries it; the page waits for the answer
+  std::function<void(std::vector<uint8_t>)> importDone;  // the chooser's answer goes here
   size_t analyticsPrinted = 0;
   std::deque<LoggedTouches> touchLog;
   std::deque<double> frameMs;  // Engine::Frame durations of recent frames
@@ -158,9 +175,37 @@ void PrintNewAnalytics(Host& host) {
   }
 }
 
+/// The page's way of moving the player's files (see web_host.h).
+class WebFileTransfer : public FileTransfer {
+ public:
+  std::string Export(const std::filesystem::path& file) override {
+    return sb_web_js_export(file.c_str()) != 0 ? "Downloaded as sandblobs-progress.dat" : "Nothing to download yet";
+  }
+  bool RequestImport(std::function<void(std::vector<uint8_t>)> done) override {
+    if (g_host == nullptr || sb_web_js_choose_file() == 0) return false;
+    g_host->importDone = std::move(done);
+    return true;
+  }
+  std::string ImportHint() const override { return "From a file you exported"; }
+  std::string StorageStatus() const override {
+    char state[32] = {};
+    sb_web_js_storage_state(state, sizeof state);
+    const std::string s = state;
+    if (s == "granted") return "Kept for good by this browser";
+    if (s == "refused") return "This browser may clear it after a long absence: export a copy";
+    if (s == "asking") return "Asking the browser to keep it";
+    return "This browser may clear it: export a copy";
+  }
+};
+
 void RunOneFrame(Host& host, double deltaSeconds) {
   ApplyScreenSize(host);
   host.engine->motion().systemReduced = sb_web_js_reduced_motion() != 0;
+  if (host.backPressed) {
+    host.backPressed = false;
+    host.backAsked = true;
+    host.engine->input().PressBack();
+  }
   double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
   host.frameMs.push_back(emscripten_get_now() - start);
@@ -173,6 +218,12 @@ void RunOneFrame(Host& host, double deltaSeconds) {
     if (host.touchLog.size() > kTouchLogFrames) host.touchLog.pop_front();
   }
   PrintNewAnalytics(host);
+  if (host.backAsked) {
+    // Pressed before this frame's input was read: anything that wanted it
+    // has taken it by now.
+    host.backAsked = false;
+    sb_web_js_back_result(host.engine->input().BackPressed() ? 0 : 1);
+  }
   const int playing = host.game.playing && host.game.playing() ? 1 : 0;
   if (playing != host.playing) {
     host.playing = playing;
@@ -263,6 +314,7 @@ int RunWebGame(WebGame game) {
   config.contentDirectory = kWebContentDirectory;
   host->engine = std::make_unique<Engine>(config);
   host->engine->AttachGpu();
+  host->engine->SetFileTransfer(std::make_unique<WebFileTransfer>());
   g_host = host.release();
   ApplyScreenSize(*g_host);
 
@@ -424,19 +476,20 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_read_data(const char* name) {
   return sb::platform::Reply(nlohmann::json(*bytes).dump());
 }
 
-/// The browser's Back: 1 when the game closed something open over its
-/// screens, 0 when nothing was open.
-EMSCRIPTEN_KEEPALIVE int sb_web_back() {
-  if (g_host == nullptr || !g_host->game.back) return 0;
-  return g_host->game.back() ? 1 : 0;
+/// The browser's Back: the engine's back key in the next frame; after it
+/// the page hears whether anything took it (Module.sbBackResult).
+EMSCRIPTEN_KEEPALIVE void sb_web_back() {
+  if (g_host != nullptr) g_host->backPressed = true;
 }
 
-/// Imports a progress file the player chose: {"ok": bool, "message": text}.
-EMSCRIPTEN_KEEPALIVE const char* sb_web_import_progress(const uint8_t* bytes, int length) {
-  if (g_host == nullptr || length < 0 || !g_host->game.importProgress) return "null";
-  nlohmann::json result = g_host->game.importProgress(std::vector<uint8_t>(bytes, bytes + length));
+/// The bytes of the file the player chose for an import (the answer to
+/// FileTransfer::RequestImport); the import's own message tells the rest.
+EMSCRIPTEN_KEEPALIVE void sb_web_imported_file(const uint8_t* bytes, int length) {
+  if (g_host == nullptr || length < 0 || !g_host->importDone) return;
+  auto done = std::move(g_host->importDone);
+  g_host->importDone = nullptr;
+  done(std::vector<uint8_t>(bytes, bytes + length));
   sb_web_js_poll_data();
-  return sb::platform::Reply(result.dump());
 }
 
 /// Sends a design event through the engine's analytics (file and console).

@@ -15,7 +15,13 @@
 //      the console, and the data folder written back to IndexedDB when a file
 //      in it changed; the page's comfort settings come in (prefers-reduced-
 //      motion, the safe-area insets) and whether a level is being played goes
-//      out (the page holds a screen wake lock meanwhile).
+//      out (the page holds a screen wake lock meanwhile); a browser Back
+//      pressed since the last frame is the engine's back key for this frame,
+//      and after it the page learns whether anything took it (if not, it
+//      asks before leaving).
+// The engine's FileTransfer is the page's: Export downloads the file,
+// RequestImport opens the browser's file chooser, StorageStatus tells
+// whether the browser granted persistent storage.
 // Touch and mouse events are read by web_runtime.js and arrive here as
 // finger events in canvas pixels with the origin at the bottom left; the
 // mouse is one finger.
@@ -49,11 +55,6 @@ struct WebGame {
   std::map<std::string, std::function<nlohmann::json()>> queries;
   /// A level is being played (the page keeps the screen awake meanwhile).
   std::function<bool()> playing;
-  /// The browser's Back: closes what is open over the screens; false when
-  /// nothing was (the page then asks before leaving).
-  std::function<bool()> back;
-  /// Reads a progress file the player chose; {"ok": bool, "message": text}.
-  std::function<nlohmann::json(const std::vector<uint8_t>& bytes)> importProgress;
 };
 
 /// The data folder inside the page's file system (persistent, IndexedDB).

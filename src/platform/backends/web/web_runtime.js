@@ -270,28 +270,33 @@ function sbArmBack() {
 if (typeof window !== "undefined") {
   window.addEventListener("popstate", function () {
     if (!sbBack.armed || sbBack.leaving) return;
-    if (ccall("sb_web_back", "number", [], []) === 1) {
-      sbBack.closed += 1;
-      sbArmBack();
-      return;
-    }
-    sbBack.asked += 1;
-    if (window.confirm(sbLeaveQuestion)) {
-      sbBack.leaving = true;
-      history.back();
-    } else {
-      sbArmBack();
-    }
+    // The game's back key for its next frame; its answer comes after it.
+    ccall("sb_web_back", null, [], []);
   });
 }
+Module["sbBackResult"] = function (taken) {
+  if (taken) {
+    sbBack.closed += 1;
+    sbArmBack();
+    return;
+  }
+  sbBack.asked += 1;
+  if (window.confirm(sbLeaveQuestion)) {
+    sbBack.leaving = true;
+    history.back();
+  } else {
+    sbArmBack();
+  }
+};
 
-// The progress file: downloaded as it is, or read back through the game's
-// strict reader (a refused file changes nothing; the answer says why).
+// The progress file: downloaded as it is, or chosen by the player and
+// handed to the game, which reads it through its strict reader (a refused
+// file changes nothing; the game's settings panel says why).
 var sbSaveName = "kezc9de32XC2.dat";
-function sbExportProgress() {
+function sbExportProgress(path) {
   var bytes;
   try {
-    bytes = FS.readFile(sbDataDir + "/" + sbSaveName);
+    bytes = FS.readFile(path || sbDataDir + "/" + sbSaveName);
   } catch (e) {
     return false;
   }
@@ -305,31 +310,27 @@ function sbExportProgress() {
   setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
   return true;
 }
-function sbImportProgress(bytes) {
+function sbHandOver(bytes) {
   var data = new Uint8Array(bytes);
-  return sbJson(ccall("sb_web_import_progress", "string", ["array", "number"], [data, data.length]));
+  ccall("sb_web_imported_file", null, ["array", "number"], [data, data.length]);
 }
-// Lets the player pick a file; resolves with the import's answer (null when
-// nothing was picked).
+// Opens the browser's file chooser; the chosen file goes to the game.
 function sbChooseProgressFile() {
-  return new Promise(function (resolve) {
-    var input = document.createElement("input");
-    input.type = "file";
-    input.accept = ".dat,application/octet-stream";
-    input.addEventListener("change", function () {
-      var file = input.files && input.files[0];
-      if (!file) return resolve(null);
-      // A file far too big for progress is refused by the reader unread.
-      if (file.size > 4096) return resolve(sbImportProgress(new Uint8Array(4097)));
-      file.arrayBuffer().then(function (buffer) { resolve(sbImportProgress(buffer)); }, function () {
-        resolve({ ok: false, message: "Nothing imported: the file could not be read." });
-      });
-    });
-    input.click();
+  var input = document.createElement("input");
+  input.type = "file";
+  input.accept = ".dat,application/octet-stream";
+  input.addEventListener("change", function () {
+    var file = input.files && input.files[0];
+    if (!file) return;
+    // A file far too big for progress: the game refuses it unread.
+    if (file.size > 4096) return sbHandOver(new Uint8Array(4097));
+    file.arrayBuffer().then(sbHandOver, function () { sbHandOver(new Uint8Array(0)); });
   });
+  input.click();
 }
 Module["sbExportProgress"] = sbExportProgress;
 Module["sbChooseProgressFile"] = sbChooseProgressFile;
+Module["sbStorageState"] = function () { return sbStorage.state; };
 
 // ---- touch and mouse ------------------------------------------------------
 
@@ -501,10 +502,7 @@ if (typeof window !== "undefined") {
     },
     back: function () { return { armed: sbBack.armed, closed: sbBack.closed, asked: sbBack.asked }; },
     storage: function () { return sbStorage.state; },
-    /// Progress: download the save file; import bytes (or a picked file).
-    exportProgress: sbExportProgress,
-    importProgress: sbImportProgress,
-    chooseProgressFile: sbChooseProgressFile,
+
     /// Sends a design event through the engine's analytics sink.
     designEvent: function (text) { ccall("sb_web_design_event", null, ["string"], [text]); },
     /// "fixed": every frame lasts exactly 1/60 s; "real": the browser's clock.
