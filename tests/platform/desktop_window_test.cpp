@@ -19,6 +19,7 @@ namespace {
 struct FrameSeen {
   uint64_t frameCount;
   double gameTime;
+  int fixedSteps;  // since the start
   std::chrono::steady_clock::time_point wall;
 };
 
@@ -31,6 +32,11 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
   constexpr int kHideAfter = 30;
   constexpr auto kAway = std::chrono::milliseconds(600);
   std::vector<FrameSeen> frames;
+  int fixedSteps = 0;
+  struct Counter : ComponentOf<Counter> {
+    int* steps = nullptr;
+    void FixedUpdate() override { ++*steps; }
+  };
   std::thread restorer;
   DesktopOptions o;
   o.width = 180;
@@ -38,7 +44,7 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
   o.dataDirectory = std::filesystem::temp_directory_path() / "sandblobs-desktop-window-test";
   o.maxFrames = kHideAfter + 10;
   o.afterFrame = [&](Engine& engine, int frame) {
-    frames.push_back({engine.time().frameCount, engine.time().time, std::chrono::steady_clock::now()});
+    frames.push_back({engine.time().frameCount, engine.time().time, fixedSteps, std::chrono::steady_clock::now()});
     if (frame == kHideAfter) {
       PostWindowChange(WindowChange::Hidden);
       restorer = std::thread([kAway] {
@@ -46,11 +52,6 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
         PostWindowChange(WindowChange::Shown);
       });
     }
-  };
-  int fixedSteps = 0;
-  struct Counter : ComponentOf<Counter> {
-    int* steps = nullptr;
-    void FixedUpdate() override { ++*steps; }
   };
   const int rc = RunDesktop(
       o, [&](Engine& engine) { engine.scene().CreateRoot("Counter")->AddComponent<Counter>()->steps = &fixedSteps; });
@@ -64,7 +65,7 @@ TEST(DesktopWindow, AMinimisedWindowRunsNoFramesAndResumesWithoutABurst) {
   const FrameSeen& after = frames[kHideAfter];
   EXPECT_GE(after.wall - before.wall, kAway - std::chrono::milliseconds(50)) << "frames ran while minimised";
   EXPECT_LE(after.gameTime - before.gameTime, 1.5 / 60.0) << "no catch-up after the pause";
-  EXPECT_LE(fixedSteps, kHideAfter + 11) << "at most one fixed step a frame (one spare for rounding)";
+  EXPECT_LE(after.fixedSteps - before.fixedSteps, 2) << "the world did not race to catch up";
 }
 
 }  // namespace
