@@ -1,5 +1,6 @@
 #include "presentation/pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -75,6 +76,29 @@ ShapeImage EyeOfCue(ShapeCue cue, int size) {
     }
   }
   return Eye(size);
+}
+
+ShapeImage FaceOfCue(ShapeCue cue, int size) {
+  const float s = static_cast<float>(size) / 128.0f;
+  ShapeImage img(size, size);
+  img.FillCircle(vec2(64.0f) * s, 62.0f * s, kInk);
+  img.FillCircle(vec2(64.0f) * s, 56.0f * s, kWhite);
+  const ShapeImage eye = EyeOfCue(cue, 32);
+  // The eyes, copied in at a quarter of the face each.
+  for (int e = 0; e < 2; ++e) {
+    const int ox = static_cast<int>((e == 0 ? 30.0f : 66.0f) * s);
+    const int oy = static_cast<int>(52.0f * s);
+    const int side = static_cast<int>(32.0f * s);
+    for (int j = 0; j < side; ++j) {
+      for (int i = 0; i < side; ++i) {
+        const vec4 c = eye.At(i * 32 / std::max(side, 1), j * 32 / std::max(side, 1));
+        if (c.a <= 0.0f) continue;
+        img.FillRoundedRect(vec2(static_cast<float>(ox + i), static_cast<float>(oy + j)),
+                            vec2(static_cast<float>(ox + i + 1), static_cast<float>(oy + j + 1)), 0.0f, c);
+      }
+    }
+  }
+  return img;
 }
 
 ShapeImage HappyEye(int size) {

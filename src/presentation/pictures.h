@@ -18,6 +18,9 @@ platform::ShapeImage Eye(int size = 128);
 /// under a dark lid; Dark is a dark eye with two glints; Closed is a dark
 /// bar (a sleeping eye).
 platform::ShapeImage EyeOfCue(ShapeCue cue, int size = 128);
+/// A blob's face for icons: a white disc (tinted by the sprite) with two
+/// eyes of the shape cue.
+platform::ShapeImage FaceOfCue(ShapeCue cue, int size = 128);
 /// A happy eye: a thick arc bowed upward, white (tinted by the renderer).
 platform::ShapeImage HappyEye(int size = 128);
 /// The stroke's start: a white disc in a dark ring.

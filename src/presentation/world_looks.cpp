@@ -248,6 +248,18 @@ class Builder {
     caption->fontSize = 0.34f * fs;
     caption->color = vec4(color.r, color.g, color.b, color.a * 0.8f);
     caption->sortingOrder = order;
+    // Who pairs, by face as well as by colour: a blue face left of the
+    // caption, a pink one right of it.
+    const ElementColor pair[2] = {ElementColor::Blue, ElementColor::Pink};
+    for (int k = 0; k < 2; ++k) {
+      Node* faceNode = counter->CreateChild(k == 0 ? "FaceBlue" : "FacePink");
+      faceNode->localPosition = vec3(c_.counterContentOffset + vec2((k == 0 ? -0.95f : 0.95f) * fs, -0.72f * fs), 0.0f);
+      auto* face = faceNode->AddComponent<platform::SpriteRenderer>();
+      face->sprite = Picture(pictures::FaceOfCue(CueOf(pair[k])), k == 0 ? "faceBlue" : "facePink");
+      face->size = vec2(0.42f * fs);
+      face->color = c_.blobs[static_cast<size_t>(k)].color;
+      face->sortingOrder = order;
+    }
   }
 
   void Camera(WorldLooks& out, Node* cameraNode) {
