@@ -80,15 +80,21 @@ const char* GroupOf(Tool tool) {
   switch (tool) {
     case Tool::SandBox:
     case Tool::SandCircle:
-    case Tool::SandPolygon: return "Sand";
+    case Tool::SandPolygon:
+      return "Sand";
     case Tool::RockBox:
     case Tool::RockCircle:
-    case Tool::RockPolygon: return "Rock";
-    case Tool::Blob: return "Blobs";
+    case Tool::RockPolygon:
+      return "Rock";
+    case Tool::Blob:
+      return "Blobs";
     case Tool::ObstacleBox:
-    case Tool::ObstacleCircle: return "Obstacles";
-    case Tool::RigidBox: return "Rigids";
-    case Tool::Zone: return "Zones";
+    case Tool::ObstacleCircle:
+      return "Obstacles";
+    case Tool::RigidBox:
+      return "Rigids";
+    case Tool::Zone:
+      return "Zones";
   }
   return "Sand";
 }
@@ -267,10 +273,11 @@ EditResult EditDocument::Place(Placement p) {
   const ElementRef placed{group, static_cast<int>(children.size()) - 1};
   if (pocketOf >= 0) {
     const float d = std::max(p.size.x, p.size.y) * kPocketScale;
-    Group(next, "Sand").push_back({{"name", kPocketPrefix + name},
-                                   {"block", Block("Sand", "Circle", "Minus")},
-                                   {"position", Point(p.position)},
-                                   {"scale", d}});
+    Group(next, "Sand")
+        .push_back({{"name", kPocketPrefix + name},
+                    {"block", Block("Sand", "Circle", "Minus")},
+                    {"position", Point(p.position)},
+                    {"scale", d}});
   }
   return Commit(std::move(next), placed);
 }

@@ -33,7 +33,8 @@ std::optional<SharedLevel> Refuse(std::string* error, const std::string& what) {
 
 std::string CheckLevelName(std::string_view name) {
   if (name.empty()) return "the name is empty";
-  if (name.size() > kMaxLevelNameBytes) return "the name is longer than " + std::to_string(kMaxLevelNameBytes) + " bytes";
+  if (name.size() > kMaxLevelNameBytes)
+    return "the name is longer than " + std::to_string(kMaxLevelNameBytes) + " bytes";
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) return "the name holds a control character";
   }
@@ -41,7 +42,10 @@ std::string CheckLevelName(std::string_view name) {
 }
 
 std::string EncodeShareCode(const std::string& name, const std::string& levelText, const Proof& proof) {
-  const std::string text = name + "\n" + WriteProof(proof) + "\n" + levelText + "\n";
+  return EncodePackedText(name + "\n" + WriteProof(proof) + "\n" + levelText + "\n");
+}
+
+std::string EncodePackedText(const std::string& text) {
   const ByteVector plain(text.begin(), text.end());
   ByteVector packed;
   packed.push_back(kShareCodeVersion);

@@ -44,6 +44,10 @@ std::string CheckLevelName(std::string_view name);
 /// The code of a level whose text the level loader accepts.
 std::string EncodeShareCode(const std::string& name, const std::string& levelText, const Proof& proof);
 
+/// The code of a packed text as it is (its parts unchecked): the lower half
+/// of EncodeShareCode, for tests and the fuzzer.
+std::string EncodePackedText(const std::string& text);
+
 /// The level of a code, or nullopt with a one-line reason in *error.
 std::optional<SharedLevel> DecodeShareCode(std::string_view code, std::string* error);
 

@@ -18,7 +18,10 @@ ByteVector Bytes(const std::string& s) { return ByteVector(s.begin(), s.end()); 
 
 TEST(Deflate, UnpacksToTheInputForTextRandomBytesRunsAndEdgeSizes) {
   std::mt19937 rng(7);
-  std::vector<ByteVector> inputs = {{}, {42}, Bytes("aaa"), Bytes(std::string(70000, 'x')),
+  std::vector<ByteVector> inputs = {{},
+                                    {42},
+                                    Bytes("aaa"),
+                                    Bytes(std::string(70000, 'x')),
                                     Bytes(R"({"gameType":"Reach","tree":{"name":"R","children":[]}})")};
   ByteVector noise(5000);
   for (auto& b : noise) b = static_cast<uint8_t>(rng());
@@ -88,8 +91,9 @@ TEST(Inflate, RefusesHostileStreams) {
 }
 
 TEST(Base64Url, EncodesTheRfcVectorsAndRefusesWhatIsNotInTheAlphabet) {
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"}, {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"\xfb\xff", "-_8"}};
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},           {"f", "Zg"},        {"fo", "Zm8"},
+                                                         {"foo", "Zm9v"},    {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"},
+                                                         {"\xfb\xff", "-_8"}};
   for (const auto& [plain, code] : vectors) {
     EXPECT_EQ(EncodeBase64Url(Bytes(plain)), code);
     auto back = DecodeBase64Url(code);

@@ -78,14 +78,30 @@ TEST(EditDocument, RefusedEditsSayWhyAndChangeNothing) {
       {"a twenty-first cut circle", [](EditDocument& e) { return e.Place({.tool = Tool::SandCircle, .cut = true}); },
        "more than 20"},
       {"a crossing outline",
-       [](EditDocument& e) { return e.Place({.tool = Tool::SandPolygon, .outline = {{0, 0}, {1, 1}, {1, 0}, {0, 1}}}); },
+       [](EditDocument& e) {
+         return e.Place({.tool = Tool::SandPolygon, .outline = {{0, 0}, {1, 1}, {1, 0}, {0, 1}}});
+       },
        "cross"},
       {"a polygon of two points",
-       [](EditDocument& e) { return e.Place({.tool = Tool::RockPolygon, .outline = {{0, 0}, {1, 1}}}); }, "3 points"},
-      {"a blob off the level", [](EditDocument& e) { return e.Place({.tool = Tool::Blob, .position = {5.0f, 0.0f}}); },
+       [](EditDocument& e) {
+         return e.Place({.tool = Tool::RockPolygon, .outline = {{0, 0}, {1, 1}}});
+       },
+       "3 points"},
+      {"a blob off the level",
+       [](EditDocument& e) {
+         return e.Place({.tool = Tool::Blob, .position = {5.0f, 0.0f}});
+       },
        "off the level"},
-      {"a move off the level", [](EditDocument& e) { return e.Move({"Sand", 1}, {0.0f, 30.0f}); }, "off the level"},
-      {"a move of nothing", [](EditDocument& e) { return e.Move({"Blobs", 4}, {1.0f, 0.0f}); }, "nothing"},
+      {"a move off the level",
+       [](EditDocument& e) {
+         return e.Move({"Sand", 1}, {0.0f, 30.0f});
+       },
+       "off the level"},
+      {"a move of nothing",
+       [](EditDocument& e) {
+         return e.Move({"Blobs", 4}, {1.0f, 0.0f});
+       },
+       "nothing"},
       {"a shaft in a Reach level", [](EditDocument& e) { return e.SetDescent(3, -20.0f); }, "Descent"},
   };
   const int sizeBefore = d.Count("Sand");
@@ -103,9 +119,10 @@ TEST(EditDocument, UndoAndRedoStepBackToTheSameBytesForAHundredSteps) {
   EditDocument d(GameType::Fit);
   std::vector<std::string> texts = {d.text()};
   for (int i = 0; i < 120; ++i) {
-    EditResult r = i % 3 == 0 ? d.Place({.tool = Tool::Zone, .position = {-2.0f + 0.25f * (i % 16), 1.0f},
-                                         .color = ElementColor::Pink})
-                              : d.Move({"Zones", 0}, {0.0f, i % 2 ? 0.25f : -0.25f});
+    EditResult r =
+        i % 3 == 0
+            ? d.Place({.tool = Tool::Zone, .position = {-2.0f + 0.25f * (i % 16), 1.0f}, .color = ElementColor::Pink})
+            : d.Move({"Zones", 0}, {0.0f, i % 2 ? 0.25f : -0.25f});
     ASSERT_TRUE(r.ok) << i << ": " << r.message;
     texts.push_back(d.text());
   }

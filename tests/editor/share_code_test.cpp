@@ -18,13 +18,15 @@ namespace {
 namespace fs = std::filesystem;
 
 Proof SmallProof() {
+  using K = ProofEvent::Kind;
   Proof p;
   p.screenWidth = 1080;
   p.screenHeight = 1920;
-  p.playFrame = 12;
-  p.touches = {{40, ProofTouch::Phase::Began, {540.0f, 1200.5f}},
-               {41, ProofTouch::Phase::Moved, {541.0f, 1190.0f}},
-               {60, ProofTouch::Phase::Ended, {541.0f, 1000.25f}}};
+  p.events = {{12, 0, K::Down, {540.0f, 900.0f}},
+              {13, 0, K::Up, {540.0f, 900.0f}},
+              {40, 0, K::Down, {540.0f, 1200.0f}},
+              {41, 0, K::Move, {541.0f, 1190.0f}},
+              {60, 0, K::Up, {541.0f, 1000.0f}}};
   p.wonFrame = 300;
   return p;
 }
@@ -125,38 +127,75 @@ TEST(Proof, TheReaderRefusesWhatNoRecorderWrites) {
   EXPECT_EQ(WriteProof(*back), ok);
   const char* bad[] = {
       R"([])",
-      R"({"screen":[1080,1920],"play":0,"won":10,"touches":[],"extra":1})",
-      R"({"screen":[1080],"play":0,"won":10,"touches":[]})",
-      R"({"screen":[1080,1920],"play":20,"won":10,"touches":[]})",
-      R"({"screen":[1080,1920],"play":0,"won":9999999,"touches":[]})",
-      R"({"screen":[1080,1920],"play":0,"won":10,"touches":[[1,1,5,5]]})",
-      R"({"screen":[1080,1920],"play":0,"won":10,"touches":[[1,0,5,5],[1,0,6,6]]})",
-      R"({"screen":[1080,1920],"play":0,"won":10,"touches":[[1,0,5000,5]]})",
-      R"({"screen":[1080,1920],"play":0,"won":10,"touches":[[20,0,5,5]]})",
-      R"({"screen":[1080,1920],"play":0,"won":10,"touches":[[1,3,5,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[],"extra":1})",
+      R"({"screen":[1080],"won":10,"events":[]})",
+      R"({"screen":[1080,1920],"won":9999999,"events":[]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,0,1,5,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,0,0,5,5],[1,0,0,6,6]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,0,0,5000,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[20,0,0,5,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,0,4,5,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,1,0,5,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,0,0,5.5,5]]})",
+      R"({"screen":[1080,1920],"won":10,"events":[[1,0,0,5,5],[1,0,1,-6,0]]})",
   };
   for (const char* text : bad) {
     EXPECT_FALSE(ParseProof(text, &error)) << text;
   }
 }
 
-TEST(ProofRecorder, KeepsStrokesWellFormedAndClosesTheLastOneAtTheWin) {
+TEST(ProofRecorder, RecordsWhatTheInputTakesAndReplaysItToTheSameTouches) {
+  using K = platform::FingerEvent::Kind;
+  platform::Input live;
   ProofRecorder r;
-  r.Start(390, 844);
-  r.Play(5);
-  r.Touch(6, ProofTouch::Phase::Moved, {1, 1});  // no press yet: not a stroke
-  r.Touch(7, ProofTouch::Phase::Began, {10, 10});
-  r.Touch(8, ProofTouch::Phase::Moved, {10, 10});  // did not move
-  r.Touch(9, ProofTouch::Phase::Moved, {12, 10});
-  r.Won(30);
-  r.Touch(31, ProofTouch::Phase::Began, {1, 1});  // after the win
-  ASSERT_TRUE(r.won());
+  live.SetObserver([&](const platform::FingerEvent& e) { r.Observe(e); });
+  // A finger of the frames before the try (the tap that started it) is not
+  // in it: a try starts once no finger is down.
+  live.FingerDown(7, {1, 1});
+  live.BeginFrame();
+  live.FingerUp(7, {2, 2});
+  live.BeginFrame();
+  live.BeginFrame();
+  r.Start(390, 844, live.frameIndex());
+  std::vector<std::vector<platform::Touch>> seen;
+  auto frame = [&](auto events) {
+    events();
+    live.BeginFrame();
+    seen.push_back(live.touches());
+  };
+  frame([&] { live.FingerDown(42, {10, 10}); });
+  frame([&] {
+    live.FingerDown(42, {12, 10});  // a repeated press: a move
+    live.FingerDown(9, {300, 800});
+  });
+  frame([&] { live.FingerMove(42, {500, 900}); });  // off the screen: clamped
+  frame([&] {
+    live.FingerUp(42, {500, 900});
+    live.FingerDown(42, {20, 20});  // the same id pressed again
+  });
+  frame([] {});
+  r.Won(live.frameIndex());
   const Proof& p = r.proof();
-  ASSERT_EQ(p.touches.size(), 3u);
-  EXPECT_EQ(p.touches[2].phase, ProofTouch::Phase::Ended);
-  EXPECT_EQ(p.touches[2].frame, 30);
+  ASSERT_TRUE(r.won());
+  EXPECT_TRUE(r.exact());
   std::string error;
-  EXPECT_TRUE(ParseProof(WriteProof(p), &error)) << error;
+  ASSERT_TRUE(ParseProof(WriteProof(p), &error)) << error;
+  EXPECT_EQ(p.events.back().kind, K::Up) << "fingers still down are lifted at the win";
+
+  // The replay gives the input the same touches, frame by frame, but for
+  // the clamped point.
+  platform::Input replay;
+  size_t next = 0;
+  for (size_t f = 0; f < seen.size(); ++f) {
+    next = ReplayProofFrame(p, static_cast<int32_t>(f), next, replay);
+    replay.BeginFrame();
+    ASSERT_EQ(replay.TouchCount(), static_cast<int>(seen[f].size())) << f;
+    for (size_t i = 0; i < seen[f].size(); ++i) {
+      EXPECT_EQ(replay.touches()[i].phase, seen[f][i].phase) << f;
+      const vec2 want = glm::min(seen[f][i].position, vec2(390.0f, 844.0f));
+      EXPECT_EQ(replay.touches()[i].position, want) << f;
+    }
+  }
 }
 
 }  // namespace

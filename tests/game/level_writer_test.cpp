@@ -33,10 +33,10 @@ std::string Difference(const LevelNode& a, const LevelNode& b, const std::string
   }
   if (!vec(a.localScale, b.localScale, 3)) return at + ": scale";
   if (a.buildingBlock.has_value() != b.buildingBlock.has_value()) return at + ": block";
-  if (a.buildingBlock && (a.buildingBlock->category != b.buildingBlock->category ||
-                          a.buildingBlock->geometry != b.buildingBlock->geometry ||
-                          a.buildingBlock->operation != b.buildingBlock->operation ||
-                          a.buildingBlock->color != b.buildingBlock->color)) {
+  if (a.buildingBlock &&
+      (a.buildingBlock->category != b.buildingBlock->category ||
+       a.buildingBlock->geometry != b.buildingBlock->geometry ||
+       a.buildingBlock->operation != b.buildingBlock->operation || a.buildingBlock->color != b.buildingBlock->color)) {
     return at + ": block";
   }
   auto path = [&](const std::vector<vec2>& p, const std::vector<vec2>& q) {
@@ -79,7 +79,8 @@ std::string Difference(const LevelNode& a, const LevelNode& b, const std::string
 std::vector<fs::path> AllLevelFiles() {
   std::vector<fs::path> files;
   const fs::path repo = fs::path(SB_TEST_FIXTURES).parent_path().parent_path();
-  for (const fs::path& dir : {repo / "content/levels", repo / "tests/fixtures/levels", repo / "tests/presentation/levels"}) {
+  for (const fs::path& dir :
+       {repo / "content/levels", repo / "tests/fixtures/levels", repo / "tests/presentation/levels"}) {
     if (!fs::is_directory(dir)) continue;
     for (const auto& e : fs::directory_iterator(dir)) {
       if (e.path().extension() == ".json") files.push_back(e.path());
@@ -127,15 +128,13 @@ TEST(LevelWriter, KeepsTheValuesThatShortFormsWouldLose) {
 }
 
 TEST(LevelWriter, LeavesOutElementNamesWhenAskedButKeepsTheGroups) {
-  LevelResult original =
-      ParseLevel(R"({"gameType":"Reach","tree":{"name":"R","children":[{"name":"Sand","children":[
+  LevelResult original = ParseLevel(R"({"gameType":"Reach","tree":{"name":"R","children":[{"name":"Sand","children":[
     {"name":"fill","block":{"category":"Sand","geometry":"Box","operation":"Plus"},"scale":[8,12]}]}]}})",
-                 "t");
+                                    "t");
   ASSERT_TRUE(original.ok()) << original.error;
   const std::string text = WriteLevel(*original.level, {.pretty = false, .elementNames = false});
-  EXPECT_EQ(text,
-            R"({"gameType":"Reach","tree":{"name":"R","children":[{"name":"Sand","children":[)"
-            R"({"block":{"category":"Sand","geometry":"Box","operation":"Plus"},"scale":[8,12]}]}]}})");
+  EXPECT_EQ(text, R"({"gameType":"Reach","tree":{"name":"R","children":[{"name":"Sand","children":[)"
+                  R"({"block":{"category":"Sand","geometry":"Box","operation":"Plus"},"scale":[8,12]}]}]}})");
 }
 
 }  // namespace
