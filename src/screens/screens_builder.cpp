@@ -17,6 +17,7 @@
 #include "screens/screen_out.h"
 #include "screens/top_block_mover.h"
 #include "screens/ui_manager.h"
+#include "shared/version.h"
 
 namespace sb::screens {
 namespace {
@@ -129,6 +130,13 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
             l.Picture(presentation::pictures::TapIcon(), "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);
+
+    // The game's version, small in the bottom corner: a player quotes it
+    // with a bug report.
+    platform::UiText* version = l.Text(
+        l.Element(in, "Version", Anchor::BottomRight, vec2(-28.0f, 22.0f), vec2(320.0f, 44.0f), vec2(1.0f, 0.0f)),
+        std::string("v") + kVersion, 32.0f, caption);
+    version->alignment = platform::TextAlign::Right;
 
     auto* screen = in->AddComponent<ScreenIn>();
     screen->levelNbTxt = number;

@@ -40,7 +40,8 @@ const char* Usage() {
   return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
          "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
          "       sandblobs-cli solve (--level N | --all) [--data-dir DIR]\n"
-         "       sandblobs-cli levels\n";
+         "       sandblobs-cli levels\n"
+         "       sandblobs-cli --version\n";
 }
 
 std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::string* error) {
@@ -57,6 +58,9 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     out.command = CliArgs::Command::Solve;
   else if (cmd == "levels")
     out.command = CliArgs::Command::Levels;
+  else if (cmd == "--version")
+    return args.size() == 1 ? std::optional<CliArgs>(CliArgs{.command = CliArgs::Command::Version})
+                            : fail("--version takes no other arguments");
   else
     return fail("unknown command '" + cmd + "'");
 

@@ -4,6 +4,7 @@
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
 //   solve (--level N | --all) [--data-dir DIR]
 //   levels
+//   --version
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 namespace sb::tools {
 
 struct CliArgs {
-  enum class Command { Run, Solve, Levels };
+  enum class Command { Run, Solve, Levels, Version };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
