@@ -58,6 +58,8 @@ void Input::BeginFrame() {
                  fingers_.end());
   touches_.clear();
   allTouches_.clear();
+  back_ = backPending_;
+  backPending_ = false;
   for (auto& f : fingers_) {
     TouchPhase phase;
     if (f.began) {

@@ -48,6 +48,15 @@ class Input {
   /// it claimed).
   const std::vector<Touch>& allTouches() const { return allTouches_; }
 
+  /// The back key (Escape on a keyboard), from the backend; seen in the
+  /// next frame.
+  void PressBack() { backPending_ = true; }
+  /// The back key was pressed for this frame and nobody has taken it yet.
+  bool BackPressed() const { return back_; }
+  /// Takes this frame's back press (an open panel closes on it); the
+  /// backend does what it does with an untaken press (the desktop quits).
+  void ConsumeBack() { back_ = false; }
+
  private:
   struct Finger {
     int id;
@@ -64,6 +73,8 @@ class Input {
   std::vector<Finger> fingers_;  // in the order they went down
   std::vector<Touch> touches_;
   std::vector<Touch> allTouches_;
+  bool backPending_ = false;
+  bool back_ = false;
 };
 
 }  // namespace sb::platform
