@@ -2,7 +2,7 @@
 // level's solution, with the browser's CPU slowed down as on a phone.
 //
 //   node bench/web/phone.mjs --cli FILE [--levels A,B,...] [--throttle X]
-//                            [--trace DIR] [--out FILE]
+//                            [--trace DIR] [--profile DIR] [--out FILE]
 //
 // For each level: a fresh browser context of 390 x 844 CSS pixels at 3
 // device pixels per CSS pixel with touch, the DevTools protocol's CPU
@@ -13,7 +13,9 @@
 // the main-thread time of every frame (the page's frameTimes(): the whole
 // animation-frame callback of the game), median, 95th percentile, share over
 // 16.7 and 33 ms, maximum, and the pixels the scene drew per frame. --trace
-// writes a DevTools trace of each level (open it in the Performance panel).
+// writes a DevTools trace of each level (open it in the Performance panel),
+// --profile a CPU profile (link the game with --profiling-funcs to see the
+// C++ names in it).
 //
 // bench/web/run calls phoneFigures() with the levels of the catalogue.
 import { writeFileSync, mkdirSync } from "node:fs";
@@ -243,17 +245,25 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   };
   const cli = opt("--cli", null);
   if (!cli) {
-    process.stderr.write("usage: node bench/web/phone.mjs --cli FILE [--levels A,B] [--throttle X] [--trace DIR] [--out FILE]\n");
+    process.stderr.write(
+      "usage: node bench/web/phone.mjs --cli FILE [--levels A,B] [--throttle X] [--trace DIR] [--profile DIR] [--out FILE]\n",
+    );
     process.exit(2);
   }
   const levels = opt("--levels", PHONE_LEVELS.join(",")).split(",");
   const throttle = Number(opt("--throttle", "4"));
   const traceDir = opt("--trace", null);
-  if (traceDir) mkdirSync(traceDir, { recursive: true });
+  const profileDir = opt("--profile", null);
+  for (const dir of [traceDir, profileDir]) if (dir) mkdirSync(dir, { recursive: true });
   const browser = await launchBrowser();
   const server = await startServer();
   try {
-    const figures = await phoneFigures(browser, server.url, catalogue(resolve(cli)), { levels, throttle, traceDir });
+    const figures = await phoneFigures(browser, server.url, catalogue(resolve(cli)), {
+      levels,
+      throttle,
+      traceDir,
+      profileDir,
+    });
     const outFile = opt("--out", null);
     if (outFile) writeFileSync(outFile, JSON.stringify(figures, null, 2) + "\n");
     else console.log(JSON.stringify(figures, null, 2));
