@@ -1,7 +1,7 @@
 // The service worker: keeps this build's files in a cache so that the game
 // opens and plays offline after the first visit. scripts/web-build fills in
-// the build's version (a digest of its files), the list of its files and
-// each file's own digest.
+// the build's version (the game's version and a digest of its files), the
+// list of its files and each file's own digest.
 //
 // The page registers the worker only after its first frame, so nothing here
 // competes with the game's own download. install: fill a cache named after

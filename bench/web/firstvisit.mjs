@@ -1,10 +1,11 @@
 // The first visit as a phone makes it: the page's CPU slowed down 4x, one
-// shared link of 1.6 Mbps with a 150 ms round trip, gzip serving with
+// shared link of 1.6 Mbps with a 150 ms round trip, compressed serving with
 // validators (tests/web/lib/phone-server.mjs), the service worker allowed.
 //
 //   node bench/web/firstvisit.mjs [--loads L] [--root DIR] [--out FILE]
 //
-// Each load is a fresh browser context (nothing cached). With the worker
+// Each load is a fresh browser context (nothing cached), the build served
+// with its Brotli copies (Chromium accepts br from 127.0.0.1). With the worker
 // allowed: the first frame (the page's firstFrameMs) and every byte the
 // server sent until the worker is installed and controls the page; with the
 // worker blocked: the page's own bytes. The figures are medians over the

@@ -4,7 +4,7 @@
 // are answered "not modified"), the game then plays offline, and a new
 // build makes it fetch only the files whose bytes changed.
 import assert from "node:assert/strict";
-import { cpSync, readFileSync, writeFileSync } from "node:fs";
+import { cpSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createHash } from "node:crypto";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -59,6 +59,10 @@ const downloads = (log, path) => log.filter((r) => r.path === path && r.status =
 function changedBuild(dir, file, extra) {
   cpSync(buildDir, dir, { recursive: true });
   const path = join(dir, file);
+  // Its compressed copies would be the old file's (the server then
+  // compresses the new one itself).
+  rmSync(path + ".br", { force: true });
+  rmSync(path + ".gz", { force: true });
   const before = readFileSync(path);
   const after = Buffer.concat([before, Buffer.from(extra)]);
   writeFileSync(path, after);

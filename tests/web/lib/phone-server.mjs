@@ -1,5 +1,6 @@
-// A static server for the web build as a phone meets it on the road: gzip
-// compression, validators (ETag, 304 answers, `Cache-Control: no-cache`),
+// A static server for the web build as a phone meets it on the road:
+// compression (the build's own Brotli and gzip copies, FILE.br and FILE.gz,
+// when they are as new as FILE, else gzip made here), validators (ETag, 304 answers, `Cache-Control: no-cache`),
 // and optionally one shared slow link (every answer waits a round trip,
 // then all bodies share one rate), with a log of every request and the
 // bytes sent. The browser tests and bench/web use it to see what a first
@@ -48,9 +49,18 @@ export async function startPhoneServer(root, { link = null } = {}) {
       return null;
     }
     const ext = extname(path);
+    const copy = (suffix) => {
+      try {
+        return statSync(path + suffix).mtimeMs >= statSync(path).mtimeMs ? readFileSync(path + suffix) : null;
+      } catch {
+        return null;
+      }
+    };
+    const compresses = COMPRESSED.has(ext);
     const entry = {
       raw,
-      gzip: COMPRESSED.has(ext) ? gzipSync(raw, { level: 9 }) : null,
+      br: compresses ? copy(".br") : null,
+      gzip: compresses ? copy(".gz") || gzipSync(raw, { level: 9 }) : null,
       type: TYPES[ext] || "application/octet-stream",
       etag: `"${createHash("sha256").update(raw).digest("hex").slice(0, 20)}"`,
     };
@@ -92,11 +102,12 @@ export async function startPhoneServer(root, { link = null } = {}) {
       res.end("not found");
       return;
     }
-    const gzip = entry.gzip && /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+    const accepts = req.headers["accept-encoding"] || "";
+    const encoding = entry.br && /\bbr\b/.test(accepts) ? "br" : entry.gzip && /\bgzip\b/.test(accepts) ? "gzip" : null;
     const headers = {
       "Content-Type": entry.type,
       "Cache-Control": "no-cache",
-      ETag: gzip ? entry.etag.replace(/"$/, '-gz"') : entry.etag,
+      ETag: encoding ? entry.etag.replace(/"$/, `-${encoding}"`) : entry.etag,
       Vary: "Accept-Encoding",
     };
     record.conditional = "if-none-match" in req.headers;
@@ -106,8 +117,8 @@ export async function startPhoneServer(root, { link = null } = {}) {
       await send(res, [304, headers], Buffer.alloc(0));
       return;
     }
-    const body = gzip ? entry.gzip : entry.raw;
-    if (gzip) headers["Content-Encoding"] = "gzip";
+    const body = encoding === "br" ? entry.br : encoding === "gzip" ? entry.gzip : entry.raw;
+    if (encoding) headers["Content-Encoding"] = encoding;
     headers["Content-Length"] = String(body.length);
     record.status = 200;
     record.bytes = body.length + 300;
