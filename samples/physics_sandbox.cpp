@@ -19,11 +19,8 @@
 // two seconds later.
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "level/level_file.h"
 #include "level/level_manager.h"
@@ -33,8 +30,6 @@
 #include "physics/rigid.h"
 #include "physics/tuning.h"
 #include "platform/engine.h"
-#include "platform/io/asset_store.h"
-#include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/node.h"
 #include "sample_host.h"
@@ -155,23 +150,18 @@ class Sandbox : public platform::ComponentOf<Sandbox> {
 
 bool Build(platform::Engine& engine, std::string* error) {
   platform::Scene& scene = engine.scene();
-  platform::Node* camNode = scene.CreateRoot("Main Camera");
-  camNode->localPosition = vec3(0.0f, 0.0f, -10.0f);
-  camNode->AddComponent<platform::Camera>()->background = vec4(0.52f, 0.78f, 0.93f, 1.0f);
-
+  AddMainCamera(engine);
   level::LevelResult level = level::ParseLevel(kLevel, "physics_sandbox's level");
   if (!level.ok()) return *error = level.error, false;
   level::LevelManager::data = level.level;
 
-  std::optional<std::string> text = engine.assets().LoadText("scene.json", error);
-  if (!text) return false;
-  const nlohmann::json file = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (file.is_discarded() || !file.contains("terrain")) return *error = "scene.json: no \"terrain\" key", false;
-  auto terrainConfig = terrain::ParseTerrainConfig(file["terrain"], "scene.json", error);
+  auto file = LoadSceneFile(engine, error);
+  if (!file) return false;
+  auto terrainConfig = terrain::ParseTerrainConfig(file->value("terrain", nlohmann::json()), "scene.json", error);
   if (!terrainConfig) return false;
   auto built = terrain::BuildTerrain(engine, *terrainConfig, error);
   if (!built) return false;
-  auto tuning = physics::ParsePhysicsTuning(file, "scene.json", error);
+  auto tuning = physics::ParsePhysicsTuning(*file, "scene.json", error);
   if (!tuning) return false;
 
   // The world and the templates its population copies, each with a view.
@@ -199,17 +189,10 @@ bool Build(platform::Engine& engine, std::string* error) {
 // channel across into the basin.
 void DigUnderTheBlueBlob(platform::Engine& engine, int f, int) {
   constexpr int kFirst = 60, kTurn = 90, kLast = 110;
-  if (f < kFirst || f > kLast) return;
   const vec2 top(-1.6f, -0.4f), bottom(-1.5f, -3.2f), basin(0.4f, -2.4f);
-  const vec2 w = f <= kTurn ? glm::mix(top, bottom, static_cast<float>(f - kFirst) / (kTurn - kFirst))
-                            : glm::mix(bottom, basin, static_cast<float>(f - kTurn) / (kLast - kTurn));
-  const vec2 p = ScreenPoint(w);
-  if (f == kFirst)
-    engine.input().FingerDown(1, p);
-  else if (f == kLast)
-    engine.input().FingerUp(1, p);
-  else
-    engine.input().FingerMove(1, p);
+  const vec2 at = f <= kTurn ? glm::mix(top, bottom, static_cast<float>(f - kFirst) / (kTurn - kFirst))
+                             : glm::mix(bottom, basin, static_cast<float>(f - kTurn) / (kLast - kTurn));
+  Stroke(engine, f, kFirst, kLast, at);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/io/asset_store.h"
 #include "platform/io/image_file.h"
 #include "platform/render/camera.h"
+#include "platform/scene/node.h"
 #if SB_SAMPLES_DESKTOP
 #include "platform/backends/sdl/desktop.h"
 #endif
@@ -125,6 +126,37 @@ int Run(int argc, char** argv, const Sample& sample) {
   (void)sizeGiven;
 #endif
   return RunHeadless(sample, width, height, frames > 0 ? frames : sample.frames, shot);
+}
+
+platform::Camera* AddMainCamera(platform::Engine& engine) {
+  platform::Node* node = engine.scene().CreateRoot("Main Camera");
+  node->localPosition = vec3(0.0f, 0.0f, -10.0f);
+  platform::Camera* camera = node->AddComponent<platform::Camera>();
+  camera->background = vec4(0.52f, 0.78f, 0.93f, 1.0f);
+  return camera;
+}
+
+std::optional<nlohmann::json> LoadSceneFile(platform::Engine& engine, std::string* error) {
+  std::optional<std::string> text = engine.assets().LoadText("scene.json", error);
+  if (!text) return std::nullopt;
+  nlohmann::json scene = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (scene.is_discarded() || !scene.is_object()) {
+    *error = engine.assets().Resolve("scene.json").string() + ": not a JSON object";
+    return std::nullopt;
+  }
+  return scene;
+}
+
+void Stroke(platform::Engine& engine, int frame, int first, int last, vec2 at) {
+  if (frame < first || frame > last) return;
+  const vec2 p = ScreenPoint(at);
+  if (frame == first) {
+    engine.input().FingerDown(1, p);
+  } else if (frame == last) {
+    engine.input().FingerUp(1, p);
+  } else {
+    engine.input().FingerMove(1, p);
+  }
 }
 
 vec2 ScreenPoint(vec2 world) {

@@ -14,9 +14,13 @@
 // the scene cannot be built, 2 for bad arguments.
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine.h"
+#include "platform/render/camera.h"
 #include "shared/math.h"
 
 namespace sb::samples {
@@ -36,6 +40,16 @@ struct Sample {
 
 /// Parses the arguments and runs the sample (see the file comment).
 int Run(int argc, char** argv, const Sample& sample);
+
+/// The game's main camera: at (0, 0, -10), looking along +z at the plane
+/// z = 0, over a sky-blue background.
+platform::Camera* AddMainCamera(platform::Engine& engine);
+/// The game's scene file (content/scene.json), parsed; nullopt with a
+/// message in *error when it cannot be read.
+std::optional<nlohmann::json> LoadSceneFile(platform::Engine& engine, std::string* error);
+/// A scripted stroke of finger 1 at the world point `at`: down at frame
+/// `first`, moved until frame `last`, where it is lifted; nothing outside.
+void Stroke(platform::Engine& engine, int frame, int first, int last, vec2 at);
 
 /// The screen point, in pixels from the bottom left, that shows the world
 /// point (x, y, 0) through the main camera.

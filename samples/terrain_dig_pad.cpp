@@ -13,16 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "level/level_file.h"
 #include "level/level_manager.h"
 #include "platform/engine.h"
-#include "platform/io/asset_store.h"
-#include "platform/render/camera.h"
 #include "platform/scene/node.h"
 #include "sample_host.h"
 #include "terrain/sdf_manager.h"
@@ -59,21 +54,16 @@ class DigPad : public platform::ComponentOf<DigPad> {
 };
 
 bool Build(platform::Engine& engine, std::string* error) {
-  platform::Node* camNode = engine.scene().CreateRoot("Main Camera");
-  camNode->localPosition = vec3(0.0f, 0.0f, -10.0f);
-  camNode->AddComponent<platform::Camera>()->background = vec4(0.52f, 0.78f, 0.93f, 1.0f);
-
+  AddMainCamera(engine);
   level::LevelResult level = level::ParseLevel(kLevel, "terrain_dig_pad's level");
   if (!level.ok()) return *error = level.error, false;
   level::LevelManager::data = level.level;
 
   // The terrain's values of the game's scene file: dig radius, field sizes,
   // shaders.
-  std::optional<std::string> text = engine.assets().LoadText("scene.json", error);
-  if (!text) return false;
-  const nlohmann::json scene = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (scene.is_discarded() || !scene.contains("terrain")) return *error = "scene.json: no \"terrain\" key", false;
-  auto config = terrain::ParseTerrainConfig(scene["terrain"], "scene.json", error);
+  auto scene = LoadSceneFile(engine, error);
+  if (!scene) return false;
+  auto config = terrain::ParseTerrainConfig(scene->value("terrain", nlohmann::json()), "scene.json", error);
   if (!config) return false;
   auto built = terrain::BuildTerrain(engine, *config, error);
   if (!built) return false;
@@ -81,18 +71,11 @@ bool Build(platform::Engine& engine, std::string* error) {
   return true;
 }
 
-// Down through the sand in a zig-zag, after the CPU copy exists.
+// Down through the sand in a zig-zag, once the CPU copy exists.
 void DigAZigZag(platform::Engine& engine, int f, int frames) {
   const int first = 4, last = frames - 2;
-  if (f < first || f > last) return;
   const float t = static_cast<float>(f - first) / static_cast<float>(std::max(last - first, 1));
-  const vec2 p = ScreenPoint(vec2(-2.2f + 4.4f * std::fabs(std::fmod(3.0f * t, 2.0f) - 1.0f), 2.0f - 7.0f * t));
-  if (f == first)
-    engine.input().FingerDown(1, p);
-  else if (f == last)
-    engine.input().FingerUp(1, p);
-  else
-    engine.input().FingerMove(1, p);
+  Stroke(engine, f, first, last, vec2(-2.2f + 4.4f * std::fabs(std::fmod(3.0f * t, 2.0f) - 1.0f), 2.0f - 7.0f * t));
 }
 
 }  // namespace
