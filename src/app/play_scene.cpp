@@ -28,6 +28,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "presentation/diaphragm.h"
+#include "screens/settings_panel.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
 
@@ -332,9 +333,17 @@ PlayScene MakeControls(const SceneRefs& refs) {
   auto shown = [master](const char* screen) {
     return master->uiManager == nullptr || master->uiManager->CurrentScreen() == screen;
   };
+  screens::SettingsPanel* panel = refs.settingsPanel;
+  auto panelOpen = [panel] { return panel != nullptr && panel->IsOpen(); };
   out.play = [=] {
-    if (shown("start")) master->Play();
+    if (shown("start") && !panelOpen()) master->Play();
   };
+  out.settings = [=] {
+    if (panel != nullptr && shown("start") && !panelOpen()) panel->Open();
+  };
+  out.pressSetting = [panel](const std::string& name) { return panel != nullptr && panel->Press(name); };
+  platform::Engine* engine = refs.engine;
+  out.back = [engine] { engine->input().PressBack(); };
   out.hint = [=] {
     if (!shown("ingame")) return;
     const auto& data = level::LevelManager::data;

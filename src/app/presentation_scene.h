@@ -9,7 +9,8 @@
 //     whose controls call the controller (Master::Play, Hint, Reset, Skip,
 //     Next);
 //   - sets refs.cameraController, refs.diaphragm and refs.uiManager, which
-//     the play scene then links into the controller and the goals.
+//     the play scene then links into the controller and the goals, and
+//     refs.settingsPanel.
 // Its values are the "looks", "camera", "iris" and "screens" keys of
 // content/scene.json (presentation/presentation_config.h).
 
