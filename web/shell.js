@@ -3,7 +3,7 @@
 // progress shown until the first frame,
 // the error display, the refusal of the browser's own gestures, the portrait
 // lock of the installed app, and the service worker that keeps the game
-// playable offline.
+// playable offline (registered after the first frame).
 (function () {
   "use strict";
   var loading = document.getElementById("loading");
@@ -102,11 +102,19 @@
   lockPortrait();
   document.addEventListener("fullscreenchange", lockPortrait);
 
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    window.addEventListener("load", function () {
-      navigator.serviceWorker.register("sw.js").catch(function (e) {
-        console.warn("sandblobs: offline play is not available: " + e);
-      });
+  // The service worker, registered once the first frame is drawn: by then
+  // the page has fetched every file of the build, and the worker fills its
+  // cache from the browser's copies (sw.js) instead of downloading the build
+  // a second time while the game's own files are still arriving.
+  function registerWorker() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("sw.js").catch(function (e) {
+      console.warn("sandblobs: offline play is not available: " + e);
     });
   }
+  var firstFrame = window.Module.sbOnFirstFrame;
+  window.Module.sbOnFirstFrame = function () {
+    firstFrame();
+    setTimeout(registerWorker, 0);
+  };
 })();
