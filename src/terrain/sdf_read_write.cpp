@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -157,12 +156,7 @@ std::map<std::string, DrawnField>& DrawnFields() {
   return fields;
 }
 
-// The float's bits (memcpy: the web toolchain's library has no bit_cast).
-void AppendBits(std::vector<uint32_t>& key, float v) {
-  uint32_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  key.push_back(bits);
-}
+void AppendBits(std::vector<uint32_t>& key, float v) { key.push_back(BitCast<uint32_t>(v)); }
 void AppendBits(std::vector<uint32_t>& key, vec4 v) {
   for (int k = 0; k < 4; ++k) AppendBits(key, v[k]);
 }
