@@ -5,9 +5,10 @@
 namespace sb::game {
 
 std::string WriteSettingsText(const Settings& settings) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  if (settings.reducedMotion) j["reducedMotion"] = *settings.reducedMotion;
-  return j.dump() + "\n";
+  // One key today: written by hand, as the reader below reads it.
+  std::string text = "{";
+  if (settings.reducedMotion) text += std::string("\"reducedMotion\":") + (*settings.reducedMotion ? "true" : "false");
+  return text + "}\n";
 }
 
 std::optional<Settings> ReadSettingsText(std::string_view text, std::string* error) {
