@@ -332,6 +332,9 @@ void SDF_ReadWrite::UpdateTouch() {
 
 void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
   float length = Length(endPoint - startPoint);
+  carvedLength += std::max(static_cast<double>(length), static_cast<double>(kDabLength));
+  ++nbCarves;
+  lastCarveEnd = endPoint;
   const std::shared_ptr<platform::Material>& mat = length > 0.0001f ? updateMats[1] : updateMats[0];
   if (!mat) return;
   mat->SetVector("_pointAB", vec4(startPoint.x, startPoint.y, endPoint.x, endPoint.y));
