@@ -111,9 +111,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     for (auto [node, button] :
          {std::pair{restart, out.restartButton}, std::pair{hint, out.hintButton}, std::pair{skip, out.skipButton}}) {
       game->anim.push_back(l.Bump(node));
-      button->onPress = [game, index, node] {
+      Node* bumped = node;  // the web build's clang 14 cannot capture a structured binding
+      button->onPress = [game, index, bumped] {
         game->ButtonBump(index);
-        EmitButtonSound(*node);
+        EmitButtonSound(*bumped);
       };
       ++index;
     }
