@@ -57,9 +57,14 @@ const saveBytes = (page) => page.evaluate((n) => Array.from(window.sandblobs.dat
 // The save record ends with level, coins, hapticsOn, soundOn, nbHint and 0x0B.
 const savedSwitches = (b) => ({ haptics: b[b.length - 7], sound: b[b.length - 6] });
 
-// Level 1 played to its pairing: play, take the hint, trace its strokes.
+// Level 1 played to its pairing: a tap to play (the first touch, which
+// starts the sound), the hint taken, its strokes traced.
 async function playLevelOne(page, fingers) {
-  assert.equal(await press(page, "play"), true);
+  const box = await canvasBox(page);
+  await fingers.down(1, box.left + box.width / 2, box.top + box.height * 0.8);
+  await frames(page, 2);
+  await fingers.up(1);
+  await frames(page, 2);
   await waitGame(page, (x) => x.screen === "ingame", 3, "the in-game screen");
   assert.equal(await press(page, "hint"), true);
   const strokes = await page.evaluate(() => window.sandblobs.query("hintStrokes"));
@@ -120,22 +125,26 @@ describe("sound and vibration in the browser", { timeout: 600000 }, () => {
   });
 
   for (const vibration of [true, false]) {
-    test(`a pairing vibrates ${vibration ? "with" : "only with"} the switch on (${vibration ? "on" : "off"})`, async () => {
+    const name = vibration ? "vibration on: the pairing vibrates" : "vibration off: nothing vibrates";
+    test(`${name}; level 1 is heard`, async () => {
       const context = await browser.newContext(PHONE);
       try {
         await recordVibrations(context);
         const page = await context.newPage();
         await openGame(page, server.url, { query: "clock=fixed" });
-        if (vibration) {
-          await press(page, "settings");
-          await press(page, "setting:vibration");
-          await press(page, "back");
-          await frames(page, 2);
-          assert.deepEqual(await settings(page), { open: false, sound: false, vibration: true });
-        }
+        // Sound on in both; vibration as the case says.
+        await press(page, "settings");
+        await press(page, "setting:sound");
+        if (vibration) await press(page, "setting:vibration");
+        await press(page, "back");
+        await frames(page, 2);
+        assert.deepEqual(await settings(page), { open: false, sound: true, vibration });
         const fingers = await Fingers.on(page);
         await playLevelOne(page, fingers);
         await frames(page, 4);
+        const a = await audio(page);
+        assert.equal(a.state, "running");
+        assert.ok(a.peak > 0.05 && a.peak <= 1, `the dig, the pairing and the win are heard: peak ${a.peak}`);
         const calls = await page.evaluate(() => window.__vibrations);
         if (vibration) {
           assert.ok(calls.includes(30), `a short pulse on the pairing: ${JSON.stringify(calls)}`);

@@ -229,6 +229,7 @@ var sbAudio = {
   fifoFrames: 0,
   fifoOffset: 0,
   handed: 0,         // frames handed over in all
+  peak: 0,           // the largest sample handed over since audio() last asked
 };
 
 // The worklet: plays queued [left, right] blocks in order, silence when
@@ -326,10 +327,14 @@ Module["sbAudioQueue"] = function (ptr, frames) {
   if (!sbAudio.mode || frames <= 0) return;
   var L = new Float32Array(frames), R = new Float32Array(frames);
   var base = ptr >> 2;
+  var peak = sbAudio.peak;
   for (var i = 0; i < frames; ++i) {
-    L[i] = HEAPF32[base + 2 * i];
-    R[i] = HEAPF32[base + 2 * i + 1];
+    var l = HEAPF32[base + 2 * i], r = HEAPF32[base + 2 * i + 1];
+    L[i] = l;
+    R[i] = r;
+    peak = Math.max(peak, Math.abs(l), Math.abs(r));
   }
+  sbAudio.peak = peak;
   sbAudio.handed += frames;
   if (sbAudio.mode === "worklet") {
     sbAudio.node.port.postMessage([L, R], [L.buffer, R.buffer]);
@@ -454,9 +459,13 @@ if (typeof window !== "undefined") {
     frameTimes: function () { return sbJson(ccall("sb_web_frame_times", "string", [], [])); },
     /// The sound: the audio context's state ("none" before the first touch
     /// or click, then "suspended" or "running"), the graph ("worklet",
-    /// "script" or null), the frames still queued and those handed over.
+    /// "script" or null), the frames still queued and those handed over,
+    /// and the largest sample handed over since the previous call.
     audio: function () {
+      var peak = sbAudio.peak;
+      sbAudio.peak = 0;
       return {
+        peak: peak,
         state: sbAudio.ctx ? sbAudio.ctx.state : "none",
         mode: sbAudio.mode,
         sampleRate: sbAudio.ctx ? sbAudio.ctx.sampleRate : null,
