@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/presentation_parts.h"
+#include "app/presentation_scene.h"
 #include "app/scene_config.h"
 #include "audio/audio_system.h"
 #include "audio/sound_bank.h"
@@ -58,7 +58,7 @@ bool LoadSceneFile(platform::Engine& engine, json* out, std::string* fileName, s
   return true;
 }
 
-// 2.
+// 2. The main camera at (0, 0, -10), looking along +z at the plane z = 0.
 void BuildCamera(SceneRefs& refs) {
   platform::Node* camNode = refs.engine->scene().CreateRoot("Main Camera");
   camNode->localPosition = vec3(0.0f, 0.0f, -10.0f);
@@ -75,7 +75,8 @@ void BuildProgressAndLevels(SceneRefs& refs) {
   refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<level::LevelManager>();
 }
 
-// 4.
+// 4. The terrain store and manager with their fields and materials (the
+// "terrain" key).
 bool BuildTerrainPart(SceneRefs& refs, std::string* error) {
   const json& file = *refs.sceneFile;
   auto it = file.find("terrain");
@@ -156,7 +157,7 @@ platform::Node* BuildStrokeTemplate(platform::Engine& engine, const StrokeLook& 
   return stroke;
 }
 
-// 6.
+// 6. The hint data and playback, with the stroke template (the "hints" key).
 bool BuildHintsPart(SceneRefs& refs, std::string* error) {
   auto config = ParseHintsConfig(*refs.sceneFile, refs.sceneFileName, error);
   if (!config) return false;
@@ -267,7 +268,8 @@ bool BuildAudioPart(SceneRefs& refs, std::string* error) {
   return true;
 }
 
-// 10.
+// 10. The presentation's links into the controller and the goals: the
+// camera controller, the screens and the iris.
 void WirePresentation(SceneRefs& refs) {
   refs.master->cameraController = refs.cameraController;
   refs.master->uiManager = refs.uiManager;
@@ -318,7 +320,7 @@ void WriteState(const SceneRefs& refs, json& state) {
   json blobs = json::array();
   for (const physics::Blob* b : physics::PhysicsManager::blobs) {
     blobs.push_back({{"color", std::string(ToString(b->color))},
-                     {"state", b->state},
+                     {"state", static_cast<int32_t>(b->state)},
                      {"simulated", b->simulated},
                      {"center", Point(b->centerMass)},
                      {"nbPoints", b->nbPoints}});
@@ -398,8 +400,8 @@ std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* e
   BuildController(refs);
 
   // ---- The presentation's part: renderers on the templates, camera
-  // controller, iris and screens (presentation_parts.h). ----
-  if (!BuildPresentationParts(refs, error)) return std::nullopt;
+  // controller, iris and screens (presentation_scene.h). ----
+  if (!BuildPresentationScene(refs, error)) return std::nullopt;
   WirePresentation(refs);
   if (!BuildAudioPart(refs, error)) return std::nullopt;
 

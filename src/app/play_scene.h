@@ -15,7 +15,7 @@
 //   7. the goal switcher, the three goals, the Descent counter and the zone
 //      outline template ("game")
 //   8. the game controller
-//   9. the presentation's part (presentation_parts.h)
+//   9. the presentation's part (presentation_scene.h)
 //  10. the presentation's links into the controller and the goals
 //  11. the sound (audio::AudioSystem, with content/sounds.json)
 // Nothing runs before the first frame: the controller loads the stored level

@@ -2,7 +2,7 @@
 // SceneRefs: the managers and template nodes of the play scene, handed from
 // one part of the scene builder to the next. BuildPlayScene fills the game's
 // part (progress, levels, terrain, physics, hints, goals, controller), then
-// hands the struct to the presentation's builder (presentation_parts.h),
+// hands the struct to the presentation's builder (presentation_scene.h),
 // which decorates the templates (blob and rigid renderers, obstacle
 // displays), builds the camera controller, the iris and the screens, and
 // fills in the presentation fields at the end. BuildPlayScene then

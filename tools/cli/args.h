@@ -5,6 +5,9 @@
 //       [--audio FILE.wav]
 //   solve (--level N | --all) [--data-dir DIR]
 //   levels
+//   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
+//   import (--code CODE | --code-file F) [--data-dir DIR]
+//   --version
 
 #include <optional>
 #include <string>
@@ -13,7 +16,7 @@
 namespace sb::tools {
 
 struct CliArgs {
-  enum class Command { Run, Solve, Levels };
+  enum class Command { Run, Solve, Levels, Share, Import, Version };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
@@ -29,6 +32,13 @@ struct CliArgs {
   /// The sound of the run, as a player with these settings would hear it, in
   /// game time (32-bit float stereo WAV, 48 kHz).
   std::string audioFile;
+  /// share: a level file to share instead of a catalogue level, and the
+  /// name it is shared under.
+  std::string levelFile;
+  std::string levelName;
+  /// import: the code (or a link holding it), or a file holding it.
+  std::string code;
+  std::string codeFile;
   /// The content folder; empty: platform::AssetStore::DefaultRoot(). Not a
   /// command-line option (tests point it at a folder of their own).
   std::string contentDir;

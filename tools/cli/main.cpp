@@ -8,7 +8,9 @@
 #include "cli/args.h"
 #include "cli/levels.h"
 #include "cli/runner.h"
+#include "cli/share.h"
 #include "cli/solve.h"
+#include "platform/io/version_text.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,6 +27,13 @@ int main(int argc, char** argv) {
       return sb::tools::SolveLevels(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Levels:
       return sb::tools::ListLevels(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Share:
+      return sb::tools::ShareLevel(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Import:
+      return sb::tools::ImportLevel(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Version:
+      std::cout << sb::platform::VersionText("sandblobs-cli");
+      return 0;
   }
   return 1;
 }
