@@ -78,7 +78,7 @@ void AudioSystem::WatchWorld() {
         s.lastSquish = now;
       }
     }
-    if (b->state == 1 && s.state != 1) {
+    if (b->state == PairingState::Paired && s.state != PairingState::Paired) {
       popAt += b->centerMass;
       ++nbPaired;
     }

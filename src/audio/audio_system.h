@@ -33,6 +33,7 @@
 #include "audio/sound_bank.h"
 #include "platform/scene/component.h"
 #include "shared/math.h"
+#include "shared/types.h"
 
 namespace sb::physics {
 class Blob;
@@ -77,7 +78,7 @@ class AudioSystem : public platform::ComponentOf<AudioSystem> {
     vec2 center{0.0f};
     vec2 velocity{0.0f};
     bool hasVelocity = false;
-    int32_t state = 0;
+    PairingState state = PairingState::NotPaired;
     bool frozen = false;
     double lastSquish = -1e9;
   };
