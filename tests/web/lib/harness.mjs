@@ -234,6 +234,18 @@ export class Fingers {
   }
 }
 
+/// The polyline `points` ([x, y] pairs) cut into steps of at most `step`.
+export function densify(points, step) {
+  const out = [points[0]];
+  for (let i = 1; i < points.length; ++i) {
+    const [ax, ay] = points[i - 1];
+    const [bx, by] = points[i];
+    const n = Math.max(1, Math.ceil(Math.hypot(bx - ax, by - ay) / step));
+    for (let k = 1; k <= n; ++k) out.push([ax + ((bx - ax) * k) / n, ay + ((by - ay) * k) / n]);
+  }
+  return out;
+}
+
 /// The canvas's box in CSS pixels and its backing size.
 export function canvasBox(page) {
   return page.evaluate(() => {
@@ -257,18 +269,6 @@ export async function waitGame(page, predicate, seconds, what) {
 }
 
 export const toClient = (page, [x, y]) => page.evaluate(([a, b]) => window.sandblobs.worldToClient(a, b), [x, y]);
-
-// The polyline cut into steps of at most `step` world units.
-function densify(points, step) {
-  const out = [points[0]];
-  for (let i = 1; i < points.length; ++i) {
-    const [ax, ay] = points[i - 1];
-    const [bx, by] = points[i];
-    const n = Math.max(1, Math.ceil(Math.hypot(bx - ax, by - ay) / step));
-    for (let k = 1; k <= n; ++k) out.push([ax + ((bx - ax) * k) / n, ay + ((by - ay) * k) / n]);
-  }
-  return out;
-}
 
 // Drags finger `id` along world points, one move per frame, and lifts it.
 export async function drag(page, fingers, id, points, step = 0.12) {
