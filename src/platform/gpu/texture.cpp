@@ -88,6 +88,13 @@ void RenderTarget::Clear(float r, float g, float b, float a) {
   texturesEqual_ = false;
 }
 
+void RenderTarget::WriteTexels(const uint32_t* texels) {
+  glBindTexture(GL_TEXTURE_2D, tex_[1 - front_]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  Swap();
+}
+
 void RenderTarget::CopyFrontToBack(int x, int y, int w, int h) {
   if (w <= 0 || h <= 0) return;
   glDisable(GL_SCISSOR_TEST);  // the copy obeys the scissor
