@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/scene/clone_map.h"
+#include "shared/math.h"
 #include "terrain/sdf_carve.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/shape_lists.h"
