@@ -36,6 +36,14 @@ TEST(CliArgsTest, RunOptionsAreRead) {
   EXPECT_EQ(a->screenshotFile, "a.png");
 }
 
+TEST(CliArgsTest, SolveChecksAreRead) {
+  std::string error;
+  auto a = ParseArgs(Split("solve --all --checks layout,hint"), &error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->checks, (std::vector<std::string>{"layout", "hint"}));
+  EXPECT_TRUE(ParseArgs(Split("solve --all"), &error)->checks.empty());
+}
+
 TEST(CliArgsTest, BadArgumentsAreRefused) {
   const char* cases[] = {
       "",
@@ -49,6 +57,11 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "run --all",
       "solve",
       "solve --level 1 --all",
+      "solve --level 1 --checks",
+      "solve --level 1 --checks hint,bogus",
+      "solve --level 1 --checks hint,hint",
+      "solve --level 1 --checks hint,",
+      "run --checks hint",
       "levels --level 3",
       "run --frobnicate",
   };

@@ -2,8 +2,9 @@
 // Command-line arguments of sandblobs-cli:
 //   run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
-//   solve (--level N | --all) [--data-dir DIR]
+//   solve (--level N | --all) [--data-dir DIR] [--checks LIST]
 //   levels
+//   sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...
 
 #include <optional>
 #include <string>
@@ -11,20 +12,29 @@
 
 namespace sb::tools {
 
+/// The level validator's checks, for `solve --checks` (solve.h).
+inline constexpr const char* kCheckNames = "hint,realtime,idle,naive,scribbles,twist,spare,layout";
+
 struct CliArgs {
-  enum class Command { Run, Solve, Levels };
+  enum class Command { Run, Solve, Levels, Sheet };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
   std::optional<int> level;
   bool all = false;
+  /// The validator's checks to run (names of kCheckNames); empty: all.
+  std::vector<std::string> checks;
   int screenWidth = 1080;
   int screenHeight = 1920;
   std::string scriptFile;
   double seconds = 10.0;
   bool untilWon = false;
-  std::string stateFile;  // "-" for standard output
-  std::string screenshotFile;
+  std::string stateFile;       // "-" for standard output
+  std::string screenshotFile;  // also the contact sheet's file
+  /// The contact sheet: its pictures and tiles per row (the tile size is
+  /// screenWidth x screenHeight).
+  std::vector<std::string> inputs;
+  int columns = 8;
   /// The content folder; empty: platform::AssetStore::DefaultRoot(). Not a
   /// command-line option (tests point it at a folder of their own).
   std::string contentDir;
