@@ -42,6 +42,8 @@ TEST(CliArgsTest, SolveChecksAreRead) {
   ASSERT_TRUE(a) << error;
   EXPECT_EQ(a->checks, (std::vector<std::string>{"layout", "hint"}));
   EXPECT_TRUE(ParseArgs(Split("solve --all"), &error)->checks.empty());
+  EXPECT_EQ(ParseArgs(Split("solve --all"), &error)->scribbles, 20);
+  EXPECT_EQ(ParseArgs(Split("solve --all --scribbles 5"), &error)->scribbles, 5);
 }
 
 TEST(CliArgsTest, BadArgumentsAreRefused) {
@@ -62,6 +64,8 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "solve --level 1 --checks hint,hint",
       "solve --level 1 --checks hint,",
       "run --checks hint",
+      "solve --all --scribbles 0",
+      "solve --all --scribbles 21",
       "levels --level 3",
       "run --frobnicate",
   };

@@ -56,6 +56,7 @@ const char* Usage() {
   return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
          "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
          "       sandblobs-cli solve (--level N | --all) [--data-dir DIR] [--checks LIST]\n"
+         "                         [--scribbles N]\n"
          "       sandblobs-cli levels\n"
          "       sandblobs-cli sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...\n";
 }
@@ -103,6 +104,10 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     } else if (a == "--checks" && isSolve) {
       if (!value(&v) || !ParseChecks(v, &out.checks)) {
         return fail("--checks needs a list of checks separated by commas, from " + std::string(kCheckNames));
+      }
+    } else if (a == "--scribbles" && isSolve) {
+      if (!value(&v) || !ParseInt(v, &out.scribbles) || out.scribbles < 1 || out.scribbles > 20) {
+        return fail("--scribbles needs a number from 1 to 20");
       }
     } else if (a == "--out" && isSheet) {
       if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--out needs a file");

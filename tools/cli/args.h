@@ -2,7 +2,7 @@
 // Command-line arguments of sandblobs-cli:
 //   run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
-//   solve (--level N | --all) [--data-dir DIR] [--checks LIST]
+//   solve (--level N | --all) [--data-dir DIR] [--checks LIST] [--scribbles N]
 //   levels
 //   sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...
 
@@ -24,6 +24,8 @@ struct CliArgs {
   bool all = false;
   /// The validator's checks to run (names of kCheckNames); empty: all.
   std::vector<std::string> checks;
+  /// Random scribbles the validator plays (1 to kScribbles; solve.h).
+  int scribbles = 20;
   int screenWidth = 1080;
   int screenHeight = 1920;
   std::string scriptFile;

@@ -517,13 +517,14 @@ class TwistContent {
 class Validator {
  public:
   Validator(fs::path content, fs::path dataRoot, bool ownDataDir, platform::HeadlessGl& gl, SolveGameHook onGame,
-            std::vector<std::string> checks)
+            std::vector<std::string> checks, int scribbles)
       : content_(std::move(content)),
         dataRoot_(std::move(dataRoot)),
         ownDataDir_(ownDataDir),
         gl_(gl),
         onGame_(std::move(onGame)),
-        checks_(std::move(checks)) {
+        checks_(std::move(checks)),
+        scribbles_(scribbles) {
     catalogue_.Awake();
   }
 
@@ -634,7 +635,7 @@ class Validator {
     if (On("scribbles") && afterIntro) {
       int won = 0, played = 0;
       nlohmann::ordered_json winners;
-      for (int i = 0; i < kScribbles && won <= kScribblesAllowed; ++i, ++played) {
+      for (int i = 0; i < scribbles_ && won <= kScribblesAllowed; ++i, ++played) {
         std::unique_ptr<Game> game = NewGame(level, "scribble", content_, fatal);
         if (!game) return fail(*fatal);
         const uint32_t seed = static_cast<uint32_t>(1000 * (index + 1) + i);
@@ -760,6 +761,7 @@ class Validator {
   std::unique_ptr<platform::HeadlessGl> tallGl_;
   SolveGameHook onGame_;
   std::vector<std::string> checks_;
+  int scribbles_;
   level::LevelManager catalogue_;
 };
 
@@ -777,7 +779,7 @@ int SolveLevels(const CliArgs& args, std::ostream& out, const SolveGameHook& onG
     std::fprintf(stderr, "sandblobs-cli: headless GL: %s\n", error.c_str());
     return 1;
   }
-  Validator validator(content, dataRoot, ownDataDir, *gl, onGame, args.checks);
+  Validator validator(content, dataRoot, ownDataDir, *gl, onGame, args.checks, args.scribbles);
   std::vector<int> levels;
   if (args.all) {
     for (int n = 1; n <= validator.levelsToCheck(); ++n) levels.push_back(n);

@@ -23,7 +23,7 @@
 //              Descent: one straight shaft from the blue blobs to the pink
 //              ones), in the file's order and reversed: not won in 30 s.
 //   scribbles  after the intro: 20 seeded random scribbles of 10 strokes: at
-//              most 1 won in 30 s.
+//              most 1 won in 30 s (`--scribbles N` plays the first N).
 //   twist      where the level declares a twist: its solution drawn freely
 //              without the twist's elements or with only its strokes: not
 //              won in 30 s.
