@@ -65,7 +65,7 @@ void Engine::Frame(double deltaSeconds) {
   scene_->RunStarts();
 
   // 3. fixed steps
-  accumulator_ += dt;
+  if (!worldPaused_) accumulator_ += dt;
   const double fixed = time_.fixedDeltaTime;
   int steps = 0;
   while (accumulator_ + 1e-9 >= fixed && steps < kMaxFixedStepsPerFrame) {

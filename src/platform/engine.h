@@ -8,6 +8,7 @@
 //   2. Start of components that became active since the last frame
 //   3. the due fixed steps: the accumulator gains the frame's duration and
 //      each whole fixed step (1/60 s) runs FixedUpdate on every component
+//      (none while the world is paused)
 //   4. Update of every component (creation order)
 //   5. timed routines waiting for seconds or for the next frame
 //   6. draw (when a GPU is attached)
@@ -77,6 +78,12 @@ class Engine {
   void SetDrawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
 
+  /// While paused, frames run no fixed steps (the world stands still, the
+  /// fixed-step clock does not gain time); input, the interface, per-frame
+  /// steps, routines and drawing go on. An open settings panel pauses it.
+  void SetWorldPaused(bool paused) { worldPaused_ = paused; }
+  bool worldPaused() const { return worldPaused_; }
+
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
   /// True while the routine phase after drawing runs.
@@ -97,6 +104,7 @@ class Engine {
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
   bool drawing_ = true;
+  bool worldPaused_ = false;
 };
 
 }  // namespace sb::platform

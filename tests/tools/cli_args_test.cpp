@@ -46,6 +46,13 @@ TEST(CliArgsTest, SolveChecksAreRead) {
   EXPECT_EQ(ParseArgs(Split("solve --all --scribbles 5"), &error)->scribbles, 5);
 }
 
+TEST(CliArgsTest, VersionStandsAlone) {
+  std::string error;
+  auto a = ParseArgs(Split("--version"), &error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->command, CliArgs::Command::Version);
+}
+
 TEST(CliArgsTest, BadArgumentsAreRefused) {
   const char* cases[] = {
       "",
@@ -68,6 +75,8 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "solve --all --scribbles 21",
       "levels --level 3",
       "run --frobnicate",
+      "--version run",
+      "run --version",
   };
   for (const char* c : cases) {
     std::string error;
@@ -83,11 +92,14 @@ TEST(CliScriptTest, ActionsAreRead) {
     {"do": "touch", "phase": "began", "x": 0, "y": 2},
     {"do": "drag", "to": [[1, 2], [1, 0]], "speed": 3},
     {"do": "touch2", "phase": "moved", "x": -1, "y": 1.5},
-    {"t": 4, "do": "hint"}
+    {"t": 4, "do": "hint"},
+    {"do": "settings"},
+    {"do": "setting", "name": "sound"},
+    {"do": "back"}
   ])",
                        &error);
   ASSERT_TRUE(s) << error;
-  ASSERT_EQ(s->size(), 5u);
+  ASSERT_EQ(s->size(), 8u);
   EXPECT_EQ((*s)[0].kind, ScriptAction::Kind::Play);
   EXPECT_DOUBLE_EQ(*(*s)[0].t, 0.5);
   EXPECT_FALSE((*s)[1].t.has_value());
@@ -96,6 +108,10 @@ TEST(CliScriptTest, ActionsAreRead) {
   EXPECT_FLOAT_EQ((*s)[2].speed, 3.0f);
   EXPECT_EQ((*s)[3].finger, 1);
   EXPECT_EQ((*s)[3].phase, ScriptAction::Phase::Moved);
+  EXPECT_EQ((*s)[5].kind, ScriptAction::Kind::Settings);
+  EXPECT_EQ((*s)[6].kind, ScriptAction::Kind::Setting);
+  EXPECT_EQ((*s)[6].name, "sound");
+  EXPECT_EQ((*s)[7].kind, ScriptAction::Kind::Back);
 }
 
 TEST(CliScriptTest, MalformedScriptsNameTheAction) {
@@ -112,6 +128,8 @@ TEST(CliScriptTest, MalformedScriptsNameTheAction) {
       {R"([{"do": "drag", "to": [[1]]}])", "[x, y]"},
       {R"([{"do": "drag", "to": [[1, 2]], "speed": 0}])", "speed"},
       {R"([{"t": -1, "do": "play"}])", "negative"},
+      {R"([{"do": "setting"}])", "\"name\""},
+      {R"([{"do": "setting", "name": 3}])", "\"name\""},
       {"[{\"do\": ", "JSON"},
   };
   for (const Case& c : cases) {

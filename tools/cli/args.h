@@ -5,6 +5,9 @@
 //   solve (--level N | --all) [--data-dir DIR] [--checks LIST] [--scribbles N]
 //   levels
 //   sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...
+//   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
+//   import (--code CODE | --code-file F) [--data-dir DIR]
+//   --version
 
 #include <optional>
 #include <string>
@@ -16,7 +19,7 @@ namespace sb::tools {
 inline constexpr const char* kCheckNames = "hint,realtime,idle,naive,scribbles,twist,spare,layout";
 
 struct CliArgs {
-  enum class Command { Run, Solve, Levels, Sheet };
+  enum class Command { Run, Solve, Levels, Sheet, Share, Import, Version };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
@@ -37,6 +40,13 @@ struct CliArgs {
   /// screenWidth x screenHeight).
   std::vector<std::string> inputs;
   int columns = 8;
+  /// share: a level file to share instead of a catalogue level, and the
+  /// name it is shared under.
+  std::string levelFile;
+  std::string levelName;
+  /// import: the code (or a link holding it), or a file holding it.
+  std::string code;
+  std::string codeFile;
   /// The content folder; empty: platform::AssetStore::DefaultRoot(). Not a
   /// command-line option (tests point it at a folder of their own).
   std::string contentDir;

@@ -9,7 +9,9 @@
 #include "cli/contact_sheet.h"
 #include "cli/levels.h"
 #include "cli/runner.h"
+#include "cli/share.h"
 #include "cli/solve.h"
+#include "platform/io/version_text.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +30,13 @@ int main(int argc, char** argv) {
       return sb::tools::ListLevels(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Sheet:
       return sb::tools::MakeContactSheet(*parsed);
+    case sb::tools::CliArgs::Command::Share:
+      return sb::tools::ShareLevel(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Import:
+      return sb::tools::ImportLevel(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Version:
+      std::cout << sb::platform::VersionText("sandblobs-cli");
+      return 0;
   }
   return 1;
 }

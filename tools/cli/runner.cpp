@@ -79,6 +79,15 @@ class ScriptPlayer {
       case K::Next:
         scene_.next();
         break;
+      case K::Settings:
+        scene_.settings();
+        break;
+      case K::Setting:
+        scene_.pressSetting(a.name);
+        break;
+      case K::Back:
+        scene_.back();
+        break;
       case K::Touch: {
         Finger& f = fingers_[a.finger];
         f.world = a.point;
