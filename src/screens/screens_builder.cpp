@@ -67,11 +67,11 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
         l.Text(l.Element(block, "Number", Anchor::Center, vec2(150.0f, -5.0f), vec2(220.0f, 160.0f)), "", 130.0f,
                look.textColor);
 
-    Node* invite = l.Element(in, "Invite", Anchor::Bottom, vec2(0.0f, 120.0f), vec2(780.0f, 190.0f));
+    Node* invite = l.Element(in, "Invite", Anchor::Bottom, vec2(0.0f, 145.0f), vec2(780.0f, 140.0f));
     l.Image(invite, look.panelColor, 95.0f);
     platform::Animator* inviteAnim = invite->AddComponent<platform::Animator>();
     inviteAnim->clips.push_back(platform::AnimationClip::Pulse("bump", 1.08f, 0.5f));
-    l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(140.0f)), look.textColor, 0.0f,
+    l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(120.0f)), look.textColor, 0.0f,
             l.Picture(presentation::pictures::TapIcon(), "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);

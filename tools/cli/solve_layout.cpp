@@ -1,5 +1,6 @@
 #include "cli/solve_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -148,8 +149,17 @@ std::vector<std::string> LayoutProblems(const level::LevelData& level, const Lay
         }
       }
       if (count == 1) {
-        judge.Inside(std::string(group) + " pocket " + std::to_string(at), c - half, c + half,
-                     held->color == ElementColor::Blue);
+        const std::string name = std::string(group) + " pocket " + std::to_string(at);
+        judge.Inside(name, c - half, c + half, held->color == ElementColor::Blue);
+        // The blob settles to its pocket's floor: there too it shows whole.
+        const vec2 r(held->radius);
+        const vec2 settled(held->at.x, std::min(held->at.y, c.y - half.y + held->radius));
+        for (const WorldRect& panel : view.panels) {
+          if (Overlaps(panel, settled - r, settled + r)) {
+            judge.Add(name + ": its blob, settled on the floor, is under the start panel");
+            break;
+          }
+        }
       }
     });
   }

@@ -8,7 +8,8 @@
 //     down the shaft, the side edges only, and the top edge for the blue
 //     blobs that the first screen shows;
 //   - no blob and no zone drawn over rock at the start;
-//   - the start screen's panels clear of every blob.
+//   - the start screen's panels clear of every blob, where it starts and
+//     where it settles, on its pocket's floor.
 // The facts come from a game started at the screen's shape (solve.cpp); the
 // judgement is here.
 
