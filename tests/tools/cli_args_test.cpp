@@ -36,6 +36,16 @@ TEST(CliArgsTest, RunOptionsAreRead) {
   EXPECT_EQ(a->screenshotFile, "a.png");
 }
 
+TEST(CliArgsTest, SolveChecksAreRead) {
+  std::string error;
+  auto a = ParseArgs(Split("solve --all --checks layout,hint"), &error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->checks, (std::vector<std::string>{"layout", "hint"}));
+  EXPECT_TRUE(ParseArgs(Split("solve --all"), &error)->checks.empty());
+  EXPECT_EQ(ParseArgs(Split("solve --all"), &error)->scribbles, 20);
+  EXPECT_EQ(ParseArgs(Split("solve --all --scribbles 5"), &error)->scribbles, 5);
+}
+
 TEST(CliArgsTest, VersionStandsAlone) {
   std::string error;
   auto a = ParseArgs(Split("--version"), &error);
@@ -56,6 +66,13 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "run --all",
       "solve",
       "solve --level 1 --all",
+      "solve --level 1 --checks",
+      "solve --level 1 --checks hint,bogus",
+      "solve --level 1 --checks hint,hint",
+      "solve --level 1 --checks hint,",
+      "run --checks hint",
+      "solve --all --scribbles 0",
+      "solve --all --scribbles 21",
       "levels --level 3",
       "run --frobnicate",
       "--version run",
