@@ -1,10 +1,10 @@
 #include "terrain/sdf_read_write.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -157,7 +157,11 @@ std::map<std::string, DrawnField>& DrawnFields() {
   return fields;
 }
 
-void AppendBits(std::vector<uint32_t>& key, float v) { key.push_back(std::bit_cast<uint32_t>(v)); }
+void AppendBits(std::vector<uint32_t>& key, float v) {
+  uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);  // (the web build's library has no std::bit_cast)
+  key.push_back(bits);
+}
 void AppendBits(std::vector<uint32_t>& key, vec4 v) {
   for (int k = 0; k < 4; ++k) AppendBits(key, v[k]);
 }
