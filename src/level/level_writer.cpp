@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "level/level_names.h"
 
@@ -19,8 +20,18 @@ void Number(std::string& out, float v) {
     return;
   }
   char buf[32];
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's C++ library (3.1.6) has no floating-point to_chars: the
+  // fewest significant digits (of 1 to 9) whose %g form reads back exactly.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  out += buf;
+#else
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, res.ptr);
+#endif
 }
 
 void Text(std::string& out, const std::string& s) {

@@ -50,6 +50,8 @@ class Texture2D : public Texture {
   GLuint GlHandle() const override { return tex_; }
   /// Replaces all texels.
   void Upload(const uint8_t* rgba);
+  /// Replaces the rows [y, y + rows) (full width) with `rgba`, bottom row first.
+  void UploadRows(int y, int rows, const uint8_t* rgba);
 
  private:
   GLuint tex_ = 0;
