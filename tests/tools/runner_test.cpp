@@ -211,5 +211,36 @@ TEST_F(RunnerTest, APlayersWholeLoop) {
   fs::remove_all(content);
 }
 
+// A scripted press acts where a finger's release acts, in the frame that runs
+// at its time: "next" at 3 s acts in frame 181, whose iris shows the first
+// value of its closing part (0.5, one step of 0.1 a frame on in the next), and the next level's start screen comes
+// 0.25 s (15 frames) after it, as for a tap.
+struct ScriptedNextCase {
+  long frames;  // the run's length
+  float irisDistance;
+  const char* screen;
+};
+
+void PrintTo(const ScriptedNextCase& c, std::ostream* os) { *os << c.frames << " frames"; }
+
+class ScriptedNext : public RunnerTest, public ::testing::WithParamInterface<ScriptedNextCase> {};
+
+TEST_P(ScriptedNext, ActsInTheFrameOfItsTimeWithThatFramesClock) {
+  const ScriptedNextCase& c = GetParam();
+  const fs::path content =
+      game::testing::MakeContentWithEveryLevel("scripted-next", game::testing::FixtureLevel("reach_falls_alone.json"));
+  ASSERT_EQ(Run(R"([{"t": 3.0, "do": "next"}])", static_cast<double>(c.frames) / 60.0, std::nullopt, content), 0);
+  fs::remove_all(content);
+  const json s = State();
+  ASSERT_EQ(s["frame"], c.frames);
+  EXPECT_EQ(s["wins"], 1) << "the level wins by itself before the press";
+  EXPECT_NEAR(s["iris"]["distance"].get<double>(), c.irisDistance, 1e-4) << s["iris"].dump();
+  EXPECT_EQ(s["screen"], c.screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ScriptedNext,
+                         ::testing::Values(ScriptedNextCase{181, 0.5f, "end"}, ScriptedNextCase{182, 0.4f, "end"},
+                                           ScriptedNextCase{195, -0.9f, "end"}, ScriptedNextCase{196, -1.0f, "start"}));
+
 }  // namespace
 }  // namespace sb::tools

@@ -64,20 +64,22 @@ class ScriptPlayer {
   void Apply(const ScriptAction& a, double now) {
     using K = ScriptAction::Kind;
     switch (a.kind) {
+      // A control acts inside the coming frame, where a tap's release acts,
+      // with that frame's clock.
       case K::Play:
-        scene_.play();
+        engine_.PostControl(scene_.play);
         break;
       case K::Hint:
-        scene_.hint();
+        engine_.PostControl(scene_.hint);
         break;
       case K::Reset:
-        scene_.reset();
+        engine_.PostControl(scene_.reset);
         break;
       case K::Skip:
-        scene_.skip();
+        engine_.PostControl(scene_.skip);
         break;
       case K::Next:
-        scene_.next();
+        engine_.PostControl(scene_.next);
         break;
       case K::Touch: {
         Finger& f = fingers_[a.finger];
