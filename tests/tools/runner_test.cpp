@@ -10,10 +10,13 @@
 
 #include "cli/args.h"
 #include "cli/runner.h"
+#include "cli/script.h"
+#include "cli/script_player.h"
 #include "game/game_fixture.h"
 #include "game/save_file.h"
 #include "platform/io/files.h"
 #include "support/gl_fixture.h"
+#include "terrain/sdf_read_write.h"
 
 namespace sb::tools {
 namespace {
@@ -241,6 +244,78 @@ TEST_P(ScriptedNext, ActsInTheFrameOfItsTimeWithThatFramesClock) {
 INSTANTIATE_TEST_SUITE_P(Frames, ScriptedNext,
                          ::testing::Values(ScriptedNextCase{181, 0.5f, "end"}, ScriptedNextCase{182, 0.4f, "end"},
                                            ScriptedNextCase{195, -0.9f, "end"}, ScriptedNextCase{196, -1.0f, "start"}));
+
+// A script played by the runner's script player against a play scene of the
+// test's own, frame by frame as the runner plays it.
+class ScriptedPlay : public ::testing::Test {
+ protected:
+  ScriptedPlay() {
+    game::testing::PlaySceneFixture::Options o;
+    o.gpu = true;
+    o.width = 270;
+    o.height = 480;
+    o.level = 1;  // Level_0_R
+    o.recordScreens = false;
+    game_ = std::make_unique<game::testing::PlaySceneFixture>(o);
+  }
+  /// Plays `script` (times from the scene's start) for `frames` more frames.
+  void Play(const std::string& script, int frames) {
+    std::string error;
+    auto actions = ParseScript(script, &error);
+    ASSERT_TRUE(actions) << error;
+    player_ = std::make_unique<ScriptPlayer>(std::move(*actions), game_->engine(), game_->scene());
+    More(frames);
+  }
+  void More(int frames) {
+    for (int i = 0; i < frames; ++i, ++frame_) {
+      player_->Step(static_cast<double>(frame_) / 60.0);
+      game_->Frames(1);
+    }
+  }
+  float Sand(vec2 at) const { return game_->refs().terrain.store->GetSandSDFValuesAtPoint(at).x; }
+  int Resets() const {
+    const auto r = game_->Reports();
+    return static_cast<int>(
+        std::count_if(r.begin(), r.end(), [](const std::string& e) { return e.starts_with("reset:"); }));
+  }
+
+  std::unique_ptr<game::testing::PlaySceneFixture> game_;
+  std::unique_ptr<ScriptPlayer> player_;
+  long frame_ = 0;
+};
+
+TEST_F(ScriptedPlay, AReleaseAndAPressInOneFrameDigTwoHolesAndNoChannel) {
+  const vec2 a(-2.0f, 0.0f), b(2.0f, 0.0f), middle(0.0f, 0.0f);
+  Play(R"([{"t": 0.1, "do": "play"}])", 60);  // to 1 s
+  ASSERT_GT(Sand(a), 0.0f);
+  ASSERT_GT(Sand(middle), 0.0f);
+  ASSERT_GT(Sand(b), 0.0f);
+  Play(R"([
+    {"t": 1.0, "do": "touch", "phase": "began", "x": -2, "y": 0},
+    {"t": 1.2, "do": "touch", "phase": "ended", "x": -2, "y": 0},
+    {"t": 1.2, "do": "touch", "phase": "began", "x": 2, "y": 0},
+    {"t": 1.4, "do": "touch", "phase": "ended", "x": 2, "y": 0}
+  ])",
+       40);
+  EXPECT_LT(Sand(a), 0.0f) << "the first press digs where it is";
+  EXPECT_LT(Sand(b), 0.0f) << "the second press digs where it is";
+  EXPECT_GT(Sand(middle), 0.0f) << "nothing is dug between them";
+}
+
+// A frame takes one control press; a script that asks for many at one
+// instant plays them one frame after the other (a reset restarts the level,
+// so thousands in one frame held the run up for minutes).
+TEST_F(ScriptedPlay, ControlsAtOneInstantActOneAFrame) {
+  std::string script = R"([{"t": 0.1, "do": "play"})";
+  for (int i = 0; i < 2000; ++i) script += R"(, {"t": 0.2, "do": "reset"})";
+  script += "]";
+  Play(script, 12);
+  EXPECT_EQ(Resets(), 0);
+  More(1);  // the frame at 0.2 s
+  EXPECT_EQ(Resets(), 1);
+  More(29);
+  EXPECT_EQ(Resets(), 30);
+}
 
 }  // namespace
 }  // namespace sb::tools

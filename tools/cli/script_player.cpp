@@ -7,10 +7,17 @@
 namespace sb::tools {
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
+
+bool IsControl(ScriptAction::Kind kind) {
+  using K = ScriptAction::Kind;
+  return kind == K::Play || kind == K::Hint || kind == K::Reset || kind == K::Skip || kind == K::Next;
+}
+
 }  // namespace
 
 void ScriptPlayer::Step(double now) {
-  while (true) {
+  bool controlPressed = false;
+  for (int applied = 0; applied < kMaxActionsPerFrame; ++applied) {
     if (dragging_) {
       AdvanceDrag();
       return;  // one move per frame
@@ -19,6 +26,10 @@ void ScriptPlayer::Step(double now) {
     const ScriptAction& a = actions_[next_];
     double start = std::max(a.t.value_or(cursor_), cursor_);
     if (now + 1e-9 < start) return;
+    if (IsControl(a.kind)) {
+      if (controlPressed) return;  // one press a frame, as a finger gives
+      controlPressed = true;
+    }
     cursor_ = start;
     ++next_;
     Apply(a, now);
