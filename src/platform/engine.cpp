@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gpu/gpu.h"
+#include "platform/io/files.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_button.h"
 
@@ -18,6 +19,7 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 Engine::Engine(EngineConfig config) : config_(std::move(config)), assets_(config_.contentDirectory) {
   assert(g_current == nullptr && "only one engine at a time");
   g_current = this;
+  IgnoreFileSizeSignal();  // a file-size limit fails a write instead of ending the game
   if (config_.analyticsFile && !config_.dataDirectory.empty()) {
     analytics_.SetFile(config_.dataDirectory / "analytics.jsonl");
   }

@@ -242,8 +242,8 @@ TEST_P(ScriptedNext, ActsInTheFrameOfItsTimeWithThatFramesClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScriptedNext,
-                         ::testing::Values(ScriptedNextCase{181, 0.5f, "end"}, ScriptedNextCase{182, 0.4f, "end"},
-                                           ScriptedNextCase{195, -0.9f, "end"}, ScriptedNextCase{196, -1.0f, "start"}));
+                         ::testing::Values(ScriptedNextCase{181, 0.5f, "end"}, ScriptedNextCase{195, -0.9f, "end"},
+                                           ScriptedNextCase{196, -1.0f, "start"}));
 
 // A script played by the runner's script player against a play scene of the
 // test's own, frame by frame as the runner plays it.

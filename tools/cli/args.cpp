@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/io/echo.h"
+
 namespace sb::tools {
 namespace {
 
@@ -58,7 +60,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
   else if (cmd == "levels")
     out.command = CliArgs::Command::Levels;
   else
-    return fail("unknown command '" + cmd + "'");
+    return fail("unknown command '" + platform::Echo(cmd) + "'");
 
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -95,7 +97,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     } else if (a == "--screenshot" && isRun) {
       if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--screenshot needs a file");
     } else {
-      return fail("unknown option '" + a + "' for " + cmd);
+      return fail("unknown option '" + platform::Echo(a) + "' for " + cmd);
     }
   }
   if (out.command == CliArgs::Command::Solve && out.all == out.level.has_value()) {

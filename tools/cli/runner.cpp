@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +15,12 @@
 #include "cli/script.h"
 #include "cli/script_player.h"
 #include "cli/start_level.h"
+#include "cli/temp_folder.h"
+#include "game/play_data.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/io/asset_store.h"
+#include "platform/io/echo.h"
 #include "platform/io/files.h"
 #include "platform/io/image_file.h"
 #include "platform/render/camera.h"
@@ -26,6 +31,9 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// No script is larger (the longest test scripts are a few kilobytes).
+constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+
 int BadInput(const std::string& msg) {
   std::fprintf(stderr, "sandblobs-cli: %s\n", msg.c_str());
   return 2;
@@ -34,25 +42,37 @@ int BadInput(const std::string& msg) {
 }  // namespace
 
 int RunGame(const CliArgs& args) {
+  // Outside input first: the script, then the output paths, before anything
+  // runs (a FIFO or a device there would be found only at the end).
   std::vector<ScriptAction> actions;
   if (!args.scriptFile.empty()) {
     std::string error;
-    auto text = platform::ReadTextFile(args.scriptFile, &error);
+    auto text = platform::ReadTextFile(args.scriptFile, &error, {.maxBytes = kMaxScriptBytes});
     if (!text) return BadInput("cannot read script: " + error);
     auto parsed = ParseScript(*text, &error);
-    if (!parsed) return BadInput(args.scriptFile + ": " + error);
+    if (!parsed) return BadInput(platform::Echo(args.scriptFile) + ": " + error);
     actions = std::move(*parsed);
   }
+  for (const auto& [option, file] : {std::pair{"--state", args.stateFile}, {"--screenshot", args.screenshotFile}}) {
+    std::string error;
+    if (!file.empty() && file != "-" && !platform::CheckOutputPath(file, &error)) {
+      return BadInput(std::string(option) + ": " + error);
+    }
+  }
 
+  // Without --data-dir, a folder of the run's own, removed at the end.
+  std::string error;
+  std::optional<TemporaryFolder> ownFolder;
   fs::path dataDir = args.dataDir;
   if (dataDir.empty()) {
-    dataDir = fs::temp_directory_path() / ("sandblobs-run-" + std::to_string(::getpid()));
+    ownFolder.emplace("sandblobs-run", &error);
+    if (!ownFolder->ok()) return BadInput(error);
+    dataDir = ownFolder->path();
   }
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  if (ec) return BadInput("cannot create data folder '" + dataDir.string() + "': " + ec.message());
+  if (ec) return BadInput("cannot create data folder '" + platform::Echo(dataDir.string()) + "': " + ec.message());
 
-  std::string error;
   if (args.level && !WriteStartLevel(dataDir, *args.level, &error)) return BadInput(error);
 
   auto gl = platform::HeadlessGl::Create(args.screenWidth, args.screenHeight, &error);
@@ -98,6 +118,10 @@ int RunGame(const CliArgs& args) {
       std::fprintf(stderr, "sandblobs-cli: state: %s\n", error.c_str());
       status = 1;
     }
+  }
+  if (scene->refs.playData != nullptr && scene->refs.playData->saveFailed()) {
+    std::fprintf(stderr, "sandblobs-cli: the progress of the run was not saved (see above)\n");
+    status = 1;
   }
   engine.Shutdown();
   return status;

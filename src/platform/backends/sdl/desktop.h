@@ -10,6 +10,8 @@
 // (SDL_FINGER* events) as further fingers, all fed to Input in drawable
 // pixels from the bottom left; resizing updates Engine::screen(); the
 // window's close button or Escape ends the loop cleanly.
+// Without a display (no X or Wayland server to reach) it opens no window:
+// RunDesktop says so and returns 1, rather than SDL's offscreen fallback.
 // Lacks: game keyboard input, gamepads, audio, full-screen switching, a
 // pause while minimised (the game keeps running at the capped rate).
 //
