@@ -296,6 +296,65 @@ TEST(FilesTest, AnalyticsMemoryKeepsTheRecentReportsUnlessToldToKeepAll) {
   }
 }
 
+TEST(FilesTest, TheAnalyticsFileIsRotatedAtItsCapKeepingOneOldFile) {
+  namespace fs = std::filesystem;
+  const auto dir = test::MakeTempDir("analytics-cap");
+  Analytics a;
+  a.SetFile(dir / "analytics.jsonl");
+  const std::string padding(200, 'p');
+  size_t written = 0;
+  int sent = 0;
+  while (written < 5 * Analytics::kMaxFileBytes / 2) {
+    const std::string text = "event " + std::to_string(sent++) + " " + padding;
+    a.DesignEvent(text);
+    written += Analytics::ToJson(a.events().back()).size() + 1;
+  }
+  EXPECT_EQ(Listing(dir), (std::vector<std::string>{"analytics.jsonl", "analytics.jsonl.1"}));
+  for (const char* name : {"analytics.jsonl", "analytics.jsonl.1"}) {
+    EXPECT_LE(fs::file_size(dir / name), Analytics::kMaxFileBytes) << name;
+    EXPECT_GT(fs::file_size(dir / name), Analytics::kMaxFileBytes / 4) << name;
+  }
+  std::string error;
+  const std::string text = ReadTextFile(dir / "analytics.jsonl", &error).value_or("");
+  const std::string last = "event " + std::to_string(sent - 1) + " ";
+  EXPECT_NE(text.find(last), std::string::npos) << "the newest report is in the current file";
+  EXPECT_EQ(text.back(), '\n');
+  fs::remove_all(dir);
+}
+
+// Past a file-size limit, or with a FIFO in the file's place, reports stay
+// in memory and the game goes on (the limit's SIGXFSZ would have ended it);
+// the file holds whole lines only.
+TEST(FilesTest, AnalyticsThatCannotBeWrittenStayInMemory) {
+  namespace fs = std::filesystem;
+  test::TestEngine engine;  // the engine ignores SIGXFSZ
+  const auto dir = test::MakeTempDir("analytics-limit");
+  Analytics a;
+  a.SetFile(dir / "analytics.jsonl");
+  a.DesignEvent("first");
+  const auto size = fs::file_size(dir / "analytics.jsonl");
+  {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = size + 10;  // part of one more line
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    for (int i = 0; i < 5; ++i) a.DesignEvent("later report " + std::to_string(i));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+  }
+  EXPECT_EQ(a.sentCount(), 6u);
+  EXPECT_EQ(a.events().back().event, "later report 4");
+  EXPECT_EQ(fs::file_size(dir / "analytics.jsonl"), size) << "no half line";
+
+  ASSERT_EQ(::mkfifo((dir / "fifo.jsonl").c_str(), 0644), 0);
+  Analytics b;
+  b.SetFile(dir / "fifo.jsonl");
+  b.DesignEvent("into a FIFO");  // must not block
+  EXPECT_EQ(b.sentCount(), 1u);
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.jsonl"));
+  fs::remove_all(dir);
+}
+
 TEST(FilesTest, ReadingAFolderOrAMissingFileSaysWhichAndWhy) {
   auto dir = test::MakeTempDir("read");
   std::filesystem::create_directories(dir / "save.dat");

@@ -2,7 +2,13 @@
 // real levels, scripts that play as a player would, and the state object and
 // save file the run leaves.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +250,118 @@ TEST_P(ScriptedNext, ActsInTheFrameOfItsTimeWithThatFramesClock) {
 INSTANTIATE_TEST_SUITE_P(Frames, ScriptedNext,
                          ::testing::Values(ScriptedNextCase{181, 0.5f, "end"}, ScriptedNextCase{195, -0.9f, "end"},
                                            ScriptedNextCase{196, -1.0f, "start"}));
+
+// Outside input that is not what it should be is refused with status 2 and
+// one line, before the run, and loses nothing.
+struct HostileCase {
+  const char* what;
+  std::function<void(const fs::path& dir, CliArgs& a)> make;
+};
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+
+class HostileInput : public RunnerTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileInput, IsRefusedWithStatus2AndOneShortLine) {
+  CliArgs a;
+  a.dataDir = (dir / "data").string();
+  a.screenWidth = 64;
+  a.screenHeight = 64;
+  a.seconds = 0.1;
+  GetParam().make(dir, a);
+  testing::internal::CaptureStderr();
+  const int status = RunGame(a);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_LT(err.size(), 400u) << err;
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << "control characters are escaped: " << err;
+  for (const char* out : {"out.json", "out.png"}) {
+    if (fs::exists(fs::symlink_status(dir / out))) {
+      EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / out))) << out << " is kept as it was";
+    }
+  }
+}
+
+void Fifo(const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileInput,
+                         ::testing::Values(HostileCase{"--state on a FIFO",
+                                                       [](const fs::path& d, CliArgs& a) {
+                                                         Fifo(d / "out.json");
+                                                         a.stateFile = (d / "out.json").string();
+                                                       }},
+                                           HostileCase{"--screenshot on a FIFO",
+                                                       [](const fs::path& d, CliArgs& a) {
+                                                         Fifo(d / "out.png");
+                                                         a.screenshotFile = (d / "out.png").string();
+                                                       }},
+                                           HostileCase{"--script a FIFO with no writer",
+                                                       [](const fs::path& d, CliArgs& a) {
+                                                         Fifo(d / "script.json");
+                                                         a.scriptFile = (d / "script.json").string();
+                                                       }},
+                                           HostileCase{"--script /dev/zero",
+                                                       [](const fs::path&, CliArgs& a) { a.scriptFile = "/dev/zero"; }},
+                                           HostileCase{"--script of 2 MiB",
+                                                       [](const fs::path& d, CliArgs& a) {
+                                                         std::ofstream(d / "script.json")
+                                                             << "[" << std::string(2 << 20, ' ') << "]";
+                                                         a.scriptFile = (d / "script.json").string();
+                                                       }},
+                                           HostileCase{"an action named with control characters and 10,000 letters",
+                                                       [](const fs::path& d, CliArgs& a) {
+                                                         std::ofstream(d / "script.json")
+                                                             << R"([{"do": "\u001b[2J)" << std::string(10000, 'x')
+                                                             << R"("}])";
+                                                         a.scriptFile = (d / "script.json").string();
+                                                       }}));
+
+// Without --data-dir the run makes a folder of its own with a name no one
+// can foresee, and removes it at the end; a link planted under the old
+// name (the process id) is never followed.
+TEST_F(RunnerTest, TheDefaultDataFolderIsTheRunsOwnAndIsRemoved) {
+  const fs::path temp = fs::temp_directory_path();
+  auto runFolders = [&] {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(temp)) {
+      if (e.path().filename().string().starts_with("sandblobs-run-")) names.insert(e.path().filename().string());
+    }
+    return names;
+  };
+  const fs::path planted = temp / ("sandblobs-run-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "target");
+  fs::create_symlink(dir / "target", planted);
+  const auto before = runFolders();
+  CliArgs a;
+  a.screenWidth = 64;
+  a.screenHeight = 64;
+  a.seconds = 0.1;
+  EXPECT_EQ(RunGame(a), 0);
+  EXPECT_EQ(runFolders(), before) << "the run's folder is gone";
+  EXPECT_TRUE(fs::is_empty(dir / "target")) << "nothing went through the planted link";
+  fs::remove(planted);
+}
+
+// A run whose saves fail (here: a file-size limit smaller than the save
+// file) says so and exits 1.
+TEST_F(RunnerTest, ARunWhoseSavesFailExitsWithStatus1) {
+  CliArgs a;
+  a.dataDir = (dir / "data").string();
+  a.screenWidth = 64;
+  a.screenHeight = 64;
+  a.seconds = 0.5;
+  a.scriptFile = (dir / "script.json").string();
+  std::ofstream(a.scriptFile) << R"([{"t": 0.1, "do": "play"}, {"t": 0.2, "do": "skip"}])";
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;  // the save file is 179 bytes
+  platform::IgnoreFileSizeSignal();
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const int status = RunGame(a);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(status, 1);
+}
 
 // A script played by the runner's script player against a play scene of the
 // test's own, frame by frame as the runner plays it.
