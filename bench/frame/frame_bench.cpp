@@ -8,6 +8,12 @@
 //                     step, the per-frame steps (blob and rigid meshes, the
 //                     camera, the goals, the screens), routines and the draw
 //                     submission, up to the frame's flush.
+//   BM_FrameGpu/<level>/<W>x<H>  the same frames on a W x H screen with
+//                     the GPU's work included: Engine::Frame then glFinish,
+//                     both timed (real time). bench/run prints it as a
+//                     multiple of BM_Blit at the same size (bench/gpu).
+// Both report "draws per frame": the draw calls the engine issued (its
+// meshes and full-screen passes, platform::DrawCallCount) over the frames.
 // The levels are the three heaviest of the catalogue by BM_WorldStep (the
 // Descent levels' long shafts of blobs; bench/run names the heaviest and
 // reads its BM_Frame against the frame budget).
@@ -30,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/play_scene.h"
@@ -47,7 +54,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 60.0;
-// A phone's portrait screen.
+// A phone's portrait screen (BM_Frame's).
 constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
 // Frames before play is tapped at the latest (the start screen shows after
@@ -64,7 +71,7 @@ constexpr const char* kLevels[] = {"Level_AAS_D", "Level_AAU_D", "Level_AAT_D"};
 // one level.
 class PlayedGame {
  public:
-  explicit PlayedGame(const std::string& levelName) {
+  PlayedGame(const std::string& levelName, int screenWidth, int screenHeight) {
     dataDir_ = fs::temp_directory_path() / ("sandblobs-bench-frame-" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(dataDir_, ec);
@@ -84,10 +91,10 @@ class PlayedGame {
     save.level = level;
     if (!game::WriteSaveFile(dataDir_ / std::string(game::kSaveFileName), save, &error_)) return;
 
-    gl_ = platform::HeadlessGl::Create(kScreenWidth, kScreenHeight, &error_);
+    gl_ = platform::HeadlessGl::Create(screenWidth, screenHeight, &error_);
     if (!gl_) return;
     platform::EngineConfig config;
-    config.screen = {kScreenWidth, kScreenHeight};
+    config.screen = {screenWidth, screenHeight};
     config.dataDirectory = dataDir_;
     config.contentDirectory = SB_CONTENT_DIR;
     engine_ = std::make_unique<platform::Engine>(config);
@@ -142,20 +149,41 @@ class PlayedGame {
   std::optional<app::PlayScene> scene_;
 };
 
+void Counters(benchmark::State& state, uint64_t draws) {
+  state.counters["blobs"] = static_cast<double>(physics::PhysicsManager::blobs.size());
+  state.counters["rigids"] = static_cast<double>(physics::PhysicsManager::rigids.size());
+  state.counters["draws per frame"] =
+      state.iterations() > 0 ? static_cast<double>(draws) / static_cast<double>(state.iterations()) : 0.0;
+}
+
 void FrameBench(benchmark::State& state, const std::string& level) {
-  PlayedGame game(level);
+  PlayedGame game(level, kScreenWidth, kScreenHeight);
   if (!game.error().empty()) {
     state.SkipWithError(game.error().c_str());
     return;
   }
+  const uint64_t draws = platform::DrawCallCount();
   for (auto _ : state) {
     game.Frame();
     state.PauseTiming();
     game.gpu().Finish();
     state.ResumeTiming();
   }
-  state.counters["blobs"] = static_cast<double>(physics::PhysicsManager::blobs.size());
-  state.counters["rigids"] = static_cast<double>(physics::PhysicsManager::rigids.size());
+  Counters(state, platform::DrawCallCount() - draws);
+}
+
+void FrameGpuBench(benchmark::State& state, const std::string& level, int width, int height) {
+  PlayedGame game(level, width, height);
+  if (!game.error().empty()) {
+    state.SkipWithError(game.error().c_str());
+    return;
+  }
+  const uint64_t draws = platform::DrawCallCount();
+  for (auto _ : state) {
+    game.Frame();
+    game.gpu().Finish();
+  }
+  Counters(state, platform::DrawCallCount() - draws);
 }
 
 }  // namespace
@@ -166,6 +194,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("BM_Frame/") + level).c_str(), sb::bench::FrameBench, std::string(level))
         ->Unit(benchmark::kMicrosecond)
         ->Iterations(sb::bench::kTimedFrames);
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}}) {
+      const std::string name = std::string("BM_FrameGpu/") + level + "/" + std::to_string(w) + "x" + std::to_string(h);
+      benchmark::RegisterBenchmark(name.c_str(), sb::bench::FrameGpuBench, std::string(level), w, h)
+          ->Unit(benchmark::kMicrosecond)
+          ->Iterations(sb::bench::kTimedFrames)
+          ->UseRealTime();
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -5,6 +5,9 @@
 //                stroke digs fresh sand
 //   BM_CarveGpu  the same carve as a GPU pass (UpdateTEX), waited for with
 //                glFinish so that the pass itself is timed (real time)
+//   BM_CarveGpuSegment  one player-length segment of a stroke (0.13 units,
+//                a finger's move between two frames) as the GPU pass, the
+//                same way
 // bench/run runs them with the physics benchmarks and prints the ratios.
 
 #include <benchmark/benchmark.h>
@@ -113,6 +116,21 @@ void BM_CarveGpu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CarveGpu)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CarveGpuSegment(benchmark::State& state) {
+  CarveScene scene;
+  if (!scene.ready()) {
+    state.SkipWithError("no terrain");
+    return;
+  }
+  const vec2 a(-0.5f, 1.0f), b(-0.5f + 0.12f, 1.0f + 0.05f);  // 0.13 world units
+  scene.gpu().Finish();
+  for (auto _ : state) {
+    scene.store().UpdateTEX(a, b);
+    scene.gpu().Finish();
+  }
+}
+BENCHMARK(BM_CarveGpuSegment)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 }  // namespace sb::terrain

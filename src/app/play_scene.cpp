@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/presentation_parts.h"
+#include "app/presentation_scene.h"
 #include "app/scene_config.h"
 #include "game/blob_counter.h"
 #include "game/game_descent.h"
@@ -28,6 +28,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "presentation/diaphragm.h"
+#include "screens/settings_panel.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
 
@@ -55,7 +56,7 @@ bool LoadSceneFile(platform::Engine& engine, json* out, std::string* fileName, s
   return true;
 }
 
-// 2.
+// 2. The main camera at (0, 0, -10), looking along +z at the plane z = 0.
 void BuildCamera(SceneRefs& refs) {
   platform::Node* camNode = refs.engine->scene().CreateRoot("Main Camera");
   camNode->localPosition = vec3(0.0f, 0.0f, -10.0f);
@@ -72,7 +73,8 @@ void BuildProgressAndLevels(SceneRefs& refs) {
   refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<level::LevelManager>();
 }
 
-// 4.
+// 4. The terrain store and manager with their fields and materials (the
+// "terrain" key).
 bool BuildTerrainPart(SceneRefs& refs, std::string* error) {
   const json& file = *refs.sceneFile;
   auto it = file.find("terrain");
@@ -153,7 +155,7 @@ platform::Node* BuildStrokeTemplate(platform::Engine& engine, const StrokeLook& 
   return stroke;
 }
 
-// 6.
+// 6. The hint data and playback, with the stroke template (the "hints" key).
 bool BuildHintsPart(SceneRefs& refs, std::string* error) {
   auto config = ParseHintsConfig(*refs.sceneFile, refs.sceneFileName, error);
   if (!config) return false;
@@ -250,7 +252,8 @@ void BuildController(SceneRefs& refs) {
   m.hintManager = refs.hintManager;
 }
 
-// 10.
+// 10. The presentation's links into the controller and the goals: the
+// camera controller, the screens and the iris.
 void WirePresentation(SceneRefs& refs) {
   refs.master->cameraController = refs.cameraController;
   refs.master->uiManager = refs.uiManager;
@@ -301,7 +304,7 @@ void WriteState(const SceneRefs& refs, json& state) {
   json blobs = json::array();
   for (const physics::Blob* b : physics::PhysicsManager::blobs) {
     blobs.push_back({{"color", std::string(ToString(b->color))},
-                     {"state", b->state},
+                     {"state", static_cast<int32_t>(b->state)},
                      {"simulated", b->simulated},
                      {"center", Point(b->centerMass)},
                      {"nbPoints", b->nbPoints}});
@@ -330,9 +333,17 @@ PlayScene MakeControls(const SceneRefs& refs) {
   auto shown = [master](const char* screen) {
     return master->uiManager == nullptr || master->uiManager->CurrentScreen() == screen;
   };
+  screens::SettingsPanel* panel = refs.settingsPanel;
+  auto panelOpen = [panel] { return panel != nullptr && panel->IsOpen(); };
   out.play = [=] {
-    if (shown("start")) master->Play();
+    if (shown("start") && !panelOpen()) master->Play();
   };
+  out.settings = [=] {
+    if (panel != nullptr && shown("start") && !panelOpen()) panel->Open();
+  };
+  out.pressSetting = [panel](const std::string& name) { return panel != nullptr && panel->Press(name); };
+  platform::Engine* engine = refs.engine;
+  out.back = [engine] { engine->input().PressBack(); };
   out.hint = [=] {
     if (!shown("ingame")) return;
     const auto& data = level::LevelManager::data;
@@ -373,8 +384,8 @@ std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* e
   BuildController(refs);
 
   // ---- The presentation's part: renderers on the templates, camera
-  // controller, iris and screens (presentation_parts.h). ----
-  if (!BuildPresentationParts(refs, error)) return std::nullopt;
+  // controller, iris and screens (presentation_scene.h). ----
+  if (!BuildPresentationScene(refs, error)) return std::nullopt;
   WirePresentation(refs);
 
   refs.sceneFile = nullptr;  // parsed text, gone after the build

@@ -15,7 +15,7 @@
 //   7. the goal switcher, the three goals, the Descent counter and the zone
 //      outline template ("game")
 //   8. the game controller
-//   9. the presentation's part (presentation_parts.h)
+//   9. the presentation's part (presentation_scene.h)
 //  10. the presentation's links into the controller and the goals
 // Nothing runs before the first frame: the controller loads the stored level
 // when it is first active.
@@ -40,6 +40,13 @@ struct PlayScene {
   // only where the screen shows it). Without screens every control acts,
   // except the hint in a Descent level, which has none.
   std::function<void()> play, hint, reset, skip, next;
+  // The settings: the start screen's gear opens the panel (only while the
+  // start screen shows and the panel is closed; while it is open the play
+  // control is covered and does nothing); pressSetting taps the panel's row
+  // of that name (false when the panel is closed or has none); back presses
+  // the back key (Escape), which closes an open panel.
+  std::function<void()> settings, back;
+  std::function<bool(const std::string& name)> pressSetting;
   /// Adds the game's part of the runner's state object (everything but
   /// "time" and "frame").
   std::function<void(nlohmann::json& state)> writeState;

@@ -60,6 +60,7 @@ std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::st
   refs.cameraController = world->cameraController;
   refs.diaphragm = world->diaphragm;
   refs.uiManager = screens.uiManager;
+  refs.settingsPanel = screens.settingsPanel;
 
   PresentationScene out;
   out.config = *config;

@@ -1,8 +1,7 @@
 #pragma once
 // The presentation's part of the play scene: everything the player sees
-// besides the terrain. The play scene's presentation step
-// (BuildPresentationParts) calls BuildPresentationScene once every game
-// manager and template exists and before any frame runs. It
+// besides the terrain. BuildPlayScene calls BuildPresentationScene once
+// every game manager and template exists and before any frame runs. It
 //   - dresses the templates: blob renderers with body meshes and eyes, rigid
 //     renderers, obstacle displays, the zone outlines' and hint strokes'
 //     shaders and pictures, the Descent counter's plaque;
@@ -10,7 +9,8 @@
 //     whose controls call the controller (Master::Play, Hint, Reset, Skip,
 //     Next);
 //   - sets refs.cameraController, refs.diaphragm and refs.uiManager, which
-//     the play scene then links into the controller and the goals.
+//     the play scene then links into the controller and the goals, and
+//     refs.settingsPanel.
 // Its values are the "looks", "camera", "iris" and "screens" keys of
 // content/scene.json (presentation/presentation_config.h).
 

@@ -2,10 +2,10 @@
 // SceneRefs: the managers and template nodes of the play scene, handed from
 // one part of the scene builder to the next. BuildPlayScene fills the game's
 // part (progress, levels, terrain, physics, hints, goals, controller), then
-// hands the struct to the presentation's builder (presentation_parts.h),
+// hands the struct to the presentation's builder (presentation_scene.h),
 // which decorates the templates (blob and rigid renderers, obstacle
 // displays), builds the camera controller, the iris and the screens, and
-// fills in the three presentation fields at the end. BuildPlayScene then
+// fills in the presentation fields at the end. BuildPlayScene then
 // wires those into the controller and the goals.
 
 #include <array>
@@ -46,6 +46,9 @@ namespace sb::presentation {
 class CameraController;
 class Diaphragm;
 }  // namespace sb::presentation
+namespace sb::screens {
+class SettingsPanel;
+}
 
 namespace sb::app {
 
@@ -95,6 +98,7 @@ struct SceneRefs {
   presentation::CameraController* cameraController = nullptr;
   presentation::Diaphragm* diaphragm = nullptr;
   game::ScreenFlow* uiManager = nullptr;
+  screens::SettingsPanel* settingsPanel = nullptr;
 };
 
 }  // namespace sb::app

@@ -33,7 +33,7 @@ void Game_Descent::Update() {
   // 2.1
   int32_t count = 0;
   for (const physics::Blob* b : blobs) {
-    if (b->color == ElementColor::Blue && b->state == 1) ++count;
+    if (b->color == ElementColor::Blue && b->state == PairingState::Paired) ++count;
   }
   // 2.2
   if (currentNbPaired < count) {

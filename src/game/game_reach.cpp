@@ -16,7 +16,7 @@ void Game_Reach::Update() {
   if (!running) return;
   for (const physics::Blob* b : blobs) {
     const bool partnerColour = b->color == ElementColor::Blue || b->color == ElementColor::Pink;
-    if (partnerColour && b->state != 1) return;
+    if (partnerColour && b->state != PairingState::Paired) return;
   }
   running = false;
   std::vector<vec2> pinkCentres;

@@ -4,11 +4,28 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "level/level_tree.h"
 #include "shared/types.h"
 
 namespace sb::level {
+
+/// What makes a level's answer necessary, for the level validator: the
+/// solution played with `without` switched off, or with only `strokes`, in
+/// that order, must not win.
+struct LevelTwist {
+  /// The twist in words ("without the box, not won").
+  std::string idea;
+  /// Elements switched off, as "Group/index" (index among the group's
+  /// children).
+  std::vector<std::string> without;
+  /// The solution's strokes played in this order (a subset, another order);
+  /// empty: all, in play order.
+  std::vector<int32_t> strokes;
+};
 
 struct LevelData {
   GameType gameType = GameType::Reach;
@@ -19,6 +36,8 @@ struct LevelData {
   /// Lowest camera height of a Descent level (level units); also the height
   /// of the Descent counter and of the iris centre.
   float cameraYMin = 0.0f;
+  /// The level's twist (the validator's leave-one-out run), when declared.
+  std::optional<LevelTwist> twist;
 };
 
 }  // namespace sb::level

@@ -1,5 +1,6 @@
 #include "level/level_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -319,7 +320,7 @@ class Parser {
 
   bool Record(const json& doc, LevelData* out, std::shared_ptr<LevelNode>* root) {
     if (!doc.is_object()) return Fail("top level", "must be an object");
-    if (!OnlyKeys(doc, "", {"gameType", "nbBlobsNeeded", "cameraYMin", "comment", "tree"})) return false;
+    if (!OnlyKeys(doc, "", {"gameType", "nbBlobsNeeded", "cameraYMin", "comment", "twist", "tree"})) return false;
     if (auto it = doc.find("comment"); it != doc.end()) {
       std::string ignored;
       if (!String(*it, "comment", &ignored)) return false;
@@ -349,6 +350,57 @@ class Parser {
     *root = std::make_shared<LevelNode>();
     if (!Node(*tree, root->get(), 0, "tree")) return false;
     out->initTemplate = *root;
+    if (auto it = doc.find("twist"); it != doc.end()) {
+      LevelTwist twist;
+      if (!Twist(*it, **root, &twist)) return false;
+      out->twist = std::move(twist);
+    }
+    return true;
+  }
+
+  // {"idea": text, "without": ["Group/index", ...], "strokes": [i, ...]}:
+  // the idea and at least one of the others; every element named exists,
+  // every stroke index is a whole number of 0 or more, none twice.
+  bool Twist(const json& v, const LevelNode& root, LevelTwist* out) {
+    if (!v.is_object()) return Fail("twist", "must be an object");
+    if (!OnlyKeys(v, "twist", {"idea", "without", "strokes"})) return false;
+    auto idea = v.find("idea");
+    if (idea == v.end()) return Fail("twist/idea", "missing (the twist in words)");
+    if (!String(*idea, "twist/idea", &out->idea)) return false;
+    if (out->idea.empty()) return Fail("twist/idea", "must not be empty");
+    if (auto it = v.find("without"); it != v.end()) {
+      if (!it->is_array() || it->empty()) return Fail("twist/without", "must be a list of elements (\"Group/index\")");
+      for (size_t i = 0; i < it->size(); ++i) {
+        const std::string place = "twist/without/" + std::to_string(i);
+        std::string path;
+        if (!String((*it)[i], place, &path)) return false;
+        const size_t slash = path.rfind('/');
+        const LevelNode* group = slash == std::string::npos ? nullptr : root.FindChild(path.substr(0, slash));
+        const std::string index = slash == std::string::npos ? "" : path.substr(slash + 1);
+        const bool digits =
+            !index.empty() && index.size() < 6 && index.find_first_not_of("0123456789") == std::string::npos;
+        if (!group || !digits || std::stoi(index) >= group->ChildCount()) {
+          return Fail(place, "\"" + path + "\" names no element (\"Group/index\")");
+        }
+        out->without.push_back(path);
+      }
+    }
+    if (auto it = v.find("strokes"); it != v.end()) {
+      if (!it->is_array() || it->empty()) return Fail("twist/strokes", "must be a list of stroke indices");
+      for (size_t i = 0; i < it->size(); ++i) {
+        const std::string place = "twist/strokes/" + std::to_string(i);
+        int32_t index = 0;
+        if (!Int32((*it)[i], place, &index)) return false;
+        if (index < 0) return Fail(place, "must not be negative");
+        if (std::find(out->strokes.begin(), out->strokes.end(), index) != out->strokes.end()) {
+          return Fail(place, "stroke " + std::to_string(index) + " is named twice");
+        }
+        out->strokes.push_back(index);
+      }
+    }
+    if (out->without.empty() && out->strokes.empty()) {
+      return Fail("twist", "needs \"without\" or \"strokes\" (what the leave-one-out run changes)");
+    }
     return true;
   }
 

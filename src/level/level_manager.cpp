@@ -47,6 +47,10 @@ LevelResult LevelManager::Record(std::string_view name) {
 }
 
 LevelResult LevelManager::Load(int level) {
+  if (customLevel) {
+    data = customLevel;
+    return LevelResult{data, ""};
+  }
   if (level < 1) {
     // The development level: made anew at each load from the manager's own
     // fields; its authored tree is switched off so that it is neither shown

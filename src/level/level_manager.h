@@ -56,6 +56,11 @@ class LevelManager : public platform::ComponentOf<LevelManager> {
   /// cameraYMin of the development level, level units (authored).
   float camYMin = 0.0f;
 
+  /// A level from outside the catalogue (one being edited, or a shared
+  /// one): while set, every Load makes it the current record, whatever the
+  /// level number.
+  std::shared_ptr<const LevelData> customLevel;
+
   /// Fills the catalogue (levelName, nbLevelIntro, nbLevelLooping).
   void Awake() override;
 

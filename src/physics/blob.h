@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "physics/physical_object.h"
+#include "physics/tuning_fields.h"
 #include "shared/math.h"
 #include "shared/types.h"
 
@@ -42,31 +43,11 @@ class Blob : public platform::ComponentOf<Blob, PhysicalObject> {
   /// Sum of (newPos - centerMass) x velocity; its sign picks the sweep.
   float angularMomentum = 0.0f;
 
-  // Tuning, authored on the template (content/scene.json "blobTemplates").
-  /// Acceleration, world units / s^2.
-  vec2 gravity{0.0f, -9.81f};
-  /// Fraction of the velocity removed every step, [0, 1).
-  float velocityDamping = 0.0f;
-  /// Factor on the reversed normal velocity at a contact, [0, 1].
-  float bouncingFactor = 0.0f;
-  /// Tangential factor at a contact: kept fraction in bouncing mode, removed
-  /// fraction otherwise, [0, 1].
-  float frictionFactor = 0.0f;
-  /// Velocity rule: reflect at the first contact (true) or derive from the
-  /// positions and then correct at every contact (false).
-  bool bouncingMode = false;
-  /// Pressure stiffness over a whole step, [0, 1].
-  float k_surf = 1.0f;
-  /// Target area as a multiple of S0 (> 1 keeps the blob taut).
-  float overPressure = 1.0f;
-  /// Edge-length stiffness per iteration, [0, 1].
-  float k_dist = 1.0f;
-  /// Projection iterations per step (0: no projection).
-  int32_t nbSolverIter = 1;
-  /// The pressure constraint is applied.
-  bool surf_Constraint = true;
-  /// The edge-length constraints are applied.
-  bool dist_Constraint = true;
+  // Tuning, authored on the template (content/scene.json "blobTemplates"):
+  // gravity, velocityDamping, bouncingFactor, frictionFactor, bouncingMode,
+  // k_surf, overPressure, k_dist, nbSolverIter, surf_Constraint,
+  // dist_Constraint. Units, ranges and defaults: physics/tuning_fields.h.
+  SB_BLOB_TUNING(SB_DECLARE_TUNING)
 
   // Written by the population before Init.
   vec2 initialPos{0.0f};
@@ -80,8 +61,8 @@ class Blob : public platform::ComponentOf<Blob, PhysicalObject> {
   /// The view on the same node (nullptr: nothing is drawn).
   BlobView* rend = nullptr;
   ElementColor color = ElementColor::Blue;
-  /// Pairing state: 0 not paired, 1 paired.
-  int32_t state = 0;
+  /// Pairing state, set by the contact pass (CheckStateChange).
+  PairingState state = PairingState::NotPaired;
 
   /// Creation step: terrain store and view.
   void Awake() override;

@@ -165,10 +165,10 @@ void PhysicalObject::CheckStateChange(int32_t i1, int32_t i2) {
     const auto& level = level::LevelManager::data;
     const bool descent = level != nullptr && level->gameType == GameType::Descent;
     for (Blob* b : {b1, b2}) {
-      if (b->state != 0) continue;
+      if (b->state != PairingState::NotPaired) continue;
       const bool keepEyes = descent && b->color == ElementColor::Pink;
       if (!keepEyes && b->rend != nullptr) b->rend->EyesHappy();
-      b->state = 1;
+      b->state = PairingState::Paired;
     }
   }
 

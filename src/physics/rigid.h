@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "physics/physical_object.h"
+#include "physics/tuning_fields.h"
 #include "shared/math.h"
 
 namespace sb::physics {
@@ -62,23 +63,13 @@ class Rigid : public platform::ComponentOf<Rigid, PhysicalObject> {
   /// The fixed step length, seconds, read every step.
   float dt = 0.0f;
 
-  // Tuning, authored on the template (content/scene.json "rigidTemplates").
-  vec2 gravity{0.0f, -9.81f};  ///< world units / s^2
-  /// Fractions of the linear and angular velocity removed each step, [0, 1).
-  float linearVelocityDamping = 0.0f;
-  float angularVelocityDamping = 0.0f;
-  /// Limit on |angularVelocity|, radians / s.
-  float angularVelocityMax = 10.0f;
-  /// Limit on |velocity|, world units / s.
-  float velocityMax = 20.0f;
   /// Position in PhysicsManager::rigids.
   int32_t index = 0;
-  /// Projection iterations per step, at least 1.
-  int32_t nbSolverIter = 1;
-  /// Fraction of the tangential contact velocity removed, [0, 1].
-  float frictDynCoeff = 0.0f;
-  /// Bounce factor on the approach speed, [0, 1].
-  float restitutionCoeff = 0.0f;
+  // Tuning, authored on the template (content/scene.json "rigidTemplates"):
+  // gravity, linearVelocityDamping, angularVelocityDamping,
+  // angularVelocityMax, velocityMax, nbSolverIter, frictDynCoeff,
+  // restitutionCoeff. Units, ranges and defaults: physics/tuning_fields.h.
+  SB_RIGID_TUNING(SB_DECLARE_TUNING)
   /// The linear velocity predicted in Simulate_Part1 (restitution).
   vec2 preUpdateVelocity{0.0f};
 

@@ -18,35 +18,23 @@ using platform::JsonFields;
 using platform::JsonSection;
 using platform::NumberRange;
 
+// One value of a list of tuning_fields.h, read from its key with its reader.
+#define SB_READ_TUNING(type, name, value, reader, ...) t.name = r.reader(#name __VA_OPT__(, ) __VA_ARGS__);
+// One value copied onto a body.
+#define SB_APPLY_TUNING(type, name, ...) body.name = t.name;
+
 BlobTuning ReadBlob(JsonSection r) {
   BlobTuning t;
-  t.gravity = r.Vector("gravity");
-  t.velocityDamping = r.Number("velocityDamping", NumberRange::HalfOpen(0.0, 1.0));
-  t.bouncingFactor = r.Number("bouncingFactor", NumberRange::Closed(0.0, 1.0));
-  t.frictionFactor = r.Number("frictionFactor", NumberRange::Closed(0.0, 1.0));
-  t.bouncingMode = r.Bool("bouncingMode");
-  t.k_surf = r.Number("k_surf", NumberRange::Closed(0.0, 1.0));
-  t.overPressure = r.Number("overPressure", NumberRange::Positive());
-  t.k_dist = r.Number("k_dist", NumberRange::Closed(0.0, 1.0));
-  t.nbSolverIter = r.Integer("nbSolverIter", 0, 200);
-  t.surf_Constraint = r.Bool("surf_Constraint");
-  t.dist_Constraint = r.Bool("dist_Constraint");
+  SB_BLOB_TUNING(SB_READ_TUNING)
   t.simulated = r.Bool("simulated");
-  t.state = r.Integer("state", 0, 1);
+  t.state = static_cast<PairingState>(r.Integer("state", 0, 1));
   r.RejectUnknown();
   return t;
 }
 
 RigidTuning ReadRigid(JsonSection r, bool box) {
   RigidTuning t;
-  t.gravity = r.Vector("gravity");
-  t.linearVelocityDamping = r.Number("linearVelocityDamping", NumberRange::HalfOpen(0.0, 1.0));
-  t.angularVelocityDamping = r.Number("angularVelocityDamping", NumberRange::HalfOpen(0.0, 1.0));
-  t.angularVelocityMax = r.Number("angularVelocityMax", NumberRange::Positive());
-  t.velocityMax = r.Number("velocityMax", NumberRange::Positive());
-  t.nbSolverIter = r.Integer("nbSolverIter", 1, 200);
-  t.frictDynCoeff = r.Number("frictDynCoeff", NumberRange::Closed(0.0, 1.0));
-  t.restitutionCoeff = r.Number("restitutionCoeff", NumberRange::Closed(0.0, 1.0));
+  SB_RIGID_TUNING(SB_READ_TUNING)
   t.simulated = r.Bool("simulated");
   if (box) {
     t.nbPoints = r.Integer("nbPoints", 4, 1000);
@@ -108,34 +96,17 @@ std::optional<PhysicsTuning> LoadPhysicsTuning(const std::filesystem::path& file
   return ParsePhysicsTuning(scene, file.string(), error);
 }
 
-void ApplyTuning(const BlobTuning& t, Blob& blob) {
-  blob.gravity = t.gravity;
-  blob.velocityDamping = t.velocityDamping;
-  blob.bouncingFactor = t.bouncingFactor;
-  blob.frictionFactor = t.frictionFactor;
-  blob.bouncingMode = t.bouncingMode;
-  blob.k_surf = t.k_surf;
-  blob.overPressure = t.overPressure;
-  blob.k_dist = t.k_dist;
-  blob.nbSolverIter = t.nbSolverIter;
-  blob.surf_Constraint = t.surf_Constraint;
-  blob.dist_Constraint = t.dist_Constraint;
-  blob.simulated = t.simulated;
-  blob.state = t.state;
+void ApplyTuning(const BlobTuning& t, Blob& body) {
+  SB_BLOB_TUNING(SB_APPLY_TUNING)
+  body.simulated = t.simulated;
+  body.state = t.state;
 }
 
-void ApplyTuning(const RigidTuning& t, Rigid& rigid) {
-  rigid.gravity = t.gravity;
-  rigid.linearVelocityDamping = t.linearVelocityDamping;
-  rigid.angularVelocityDamping = t.angularVelocityDamping;
-  rigid.angularVelocityMax = t.angularVelocityMax;
-  rigid.velocityMax = t.velocityMax;
-  rigid.nbSolverIter = t.nbSolverIter;
-  rigid.frictDynCoeff = t.frictDynCoeff;
-  rigid.restitutionCoeff = t.restitutionCoeff;
-  rigid.simulated = t.simulated;
-  rigid.nbPoints = t.nbPoints;
-  rigid.objSpPos = t.objSpPos;
+void ApplyTuning(const RigidTuning& t, Rigid& body) {
+  SB_RIGID_TUNING(SB_APPLY_TUNING)
+  body.simulated = t.simulated;
+  body.nbPoints = t.nbPoints;
+  body.objSpPos = t.objSpPos;
 }
 
 Blob* CreateBlobTemplate(platform::Scene& scene, std::string name, const BlobTuning& tuning) {

@@ -21,7 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "physics/tuning_fields.h"
 #include "shared/math.h"
+#include "shared/types.h"
 
 namespace sb::platform {
 class Scene;
@@ -32,35 +34,20 @@ namespace sb::physics {
 class Blob;
 class Rigid;
 
-/// The template values of Blob (see blob.h for units and ranges).
+/// The template values of Blob: the list of tuning_fields.h, the body
+/// base's `simulated` and the initial pairing state.
 struct BlobTuning {
-  vec2 gravity{0.0f};
-  float velocityDamping = 0.0f;
-  float bouncingFactor = 0.0f;
-  float frictionFactor = 0.0f;
-  bool bouncingMode = false;
-  float k_surf = 1.0f;
-  float overPressure = 1.0f;
-  float k_dist = 1.0f;
-  int32_t nbSolverIter = 1;
-  bool surf_Constraint = true;
-  bool dist_Constraint = true;
+  SB_BLOB_TUNING(SB_DECLARE_TUNING)
   bool simulated = true;
-  int32_t state = 0;
+  PairingState state = PairingState::NotPaired;
 };
 
-/// The template values of Rigid (see rigid.h). A box has `nbPoints` (the
-/// requested count, at least 4) and no outline; a circle has its authored
-/// counter-clockwise outline `objSpPos` (at least 3 points).
+/// The template values of Rigid: the list of tuning_fields.h, `simulated`,
+/// and the shape. A box has `nbPoints` (the requested count, at least 4) and
+/// no outline; a circle has its authored counter-clockwise outline
+/// `objSpPos` (at least 3 points).
 struct RigidTuning {
-  vec2 gravity{0.0f};
-  float linearVelocityDamping = 0.0f;
-  float angularVelocityDamping = 0.0f;
-  float angularVelocityMax = 0.0f;
-  float velocityMax = 0.0f;
-  int32_t nbSolverIter = 1;
-  float frictDynCoeff = 0.0f;
-  float restitutionCoeff = 0.0f;
+  SB_RIGID_TUNING(SB_DECLARE_TUNING)
   bool simulated = true;
   int32_t nbPoints = 0;
   std::vector<vec2> objSpPos;

@@ -76,7 +76,7 @@ void Engine::Frame(double deltaSeconds) {
   scene_->RunStarts();
 
   // 4. fixed steps
-  accumulator_ += dt;
+  if (!worldPaused_) accumulator_ += dt;
   const double fixed = time_.fixedDeltaTime;
   int steps = 0;
   while (accumulator_ + 1e-9 >= fixed && steps < kMaxFixedStepsPerFrame) {

@@ -12,6 +12,7 @@
 //   3. Start of components that became active since the last frame
 //   4. the due fixed steps: the accumulator gains the frame's duration and
 //      each whole fixed step (1/60 s) runs FixedUpdate on every component
+//      (none while the world is paused)
 //   5. Update of every component (creation order)
 //   6. timed routines waiting for seconds or for the next frame
 //   7. draw (when a GPU is attached)
@@ -86,6 +87,12 @@ class Engine {
   void SetDrawing(bool on) { drawing_ = on; }
   bool drawing() const { return drawing_; }
 
+  /// While paused, frames run no fixed steps (the world stands still, the
+  /// fixed-step clock does not gain time); input, the interface, per-frame
+  /// steps, routines and drawing go on. An open settings panel pauses it.
+  void SetWorldPaused(bool paused) { worldPaused_ = paused; }
+  bool worldPaused() const { return worldPaused_; }
+
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
   /// Runs `action` in the next frame's input step, right after the
@@ -113,6 +120,7 @@ class Engine {
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
   bool drawing_ = true;
+  bool worldPaused_ = false;
 };
 
 }  // namespace sb::platform

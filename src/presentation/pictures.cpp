@@ -151,4 +151,39 @@ ShapeImage ContinueIcon(int size) {
   return img;
 }
 
+ShapeImage GearIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  const vec2 c(128.0f * s);
+  ShapeImage img(size, size);
+  // Eight teeth, each a trapezoid from the rim outwards.
+  for (int k = 0; k < 8; ++k) {
+    const float a = static_cast<float>(k) * kPi / 4.0f;
+    const vec2 u(std::cos(a), std::sin(a));
+    const vec2 v(-u.y, u.x);
+    img.FillPolygon({c + u * (70.0f * s) - v * (24.0f * s), c + u * (112.0f * s) - v * (17.0f * s),
+                     c + u * (112.0f * s) + v * (17.0f * s), c + u * (70.0f * s) + v * (24.0f * s)},
+                    kWhite);
+  }
+  img.Ring(c, 62.0f * s, 36.0f * s, kWhite);
+  return img;
+}
+
+ShapeImage SoundOffIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  img.FillRoundedRect(vec2(24.0f, 96.0f) * s, vec2(72.0f, 160.0f) * s, 6.0f * s, kWhite);
+  img.FillPolygon(Scaled({{64, 96}, {132, 44}, {132, 212}, {64, 160}}, s), kWhite);
+  img.StrokePolyline(Scaled({{160, 92}, {224, 164}}, s), 24.0f * s, kWhite);
+  img.StrokePolyline(Scaled({{160, 164}, {224, 92}}, s), 24.0f * s, kWhite);
+  return img;
+}
+
+ShapeImage CloseIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  img.StrokePolyline(Scaled({{60, 60}, {196, 196}}, s), 34.0f * s, kWhite);
+  img.StrokePolyline(Scaled({{60, 196}, {196, 60}}, s), 34.0f * s, kWhite);
+  return img;
+}
+
 }  // namespace sb::presentation::pictures

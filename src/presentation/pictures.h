@@ -35,5 +35,11 @@ platform::ShapeImage TapIcon(int size = 256);
 platform::ShapeImage StarIcon(int size = 256);
 /// A right-pointing arrow (continue).
 platform::ShapeImage ContinueIcon(int size = 256);
+/// A cog wheel with eight teeth (settings).
+platform::ShapeImage GearIcon(int size = 256);
+/// A loudspeaker with a cross beside it (sound off).
+platform::ShapeImage SoundOffIcon(int size = 256);
+/// A cross (close).
+platform::ShapeImage CloseIcon(int size = 256);
 
 }  // namespace sb::presentation::pictures

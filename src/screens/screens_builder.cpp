@@ -15,7 +15,9 @@
 #include "screens/screen_in.h"
 #include "screens/screen_in_game.h"
 #include "screens/screen_out.h"
+#include "screens/settings_panel.h"
 #include "screens/top_block_mover.h"
+#include "screens/ui_layout.h"
 #include "screens/ui_manager.h"
 
 namespace sb::screens {
@@ -23,66 +25,6 @@ namespace {
 
 using platform::Anchor;
 using platform::Node;
-
-class Layout {
- public:
-  Layout(platform::Engine& engine, const presentation::ScreensLook& look) : engine_(engine), look_(look) {}
-
-  Node* Element(Node* parent, const char* name, Anchor anchor, vec2 pos, vec2 size, vec2 pivot = vec2(0.5f)) {
-    Node* n = parent->CreateChild(name);
-    auto* el = n->AddComponent<platform::UiElement>();
-    el->anchor = anchor;
-    el->anchoredPosition = pos;
-    el->size = size;
-    el->pivot = pivot;
-    return n;
-  }
-  Node* Fill(Node* parent, const char* name, vec2 margin = vec2(0.0f)) {
-    return Element(parent, name, Anchor::Stretch, vec2(0.0f), -2.0f * margin);
-  }
-
-  platform::UiImage* Image(Node* n, vec4 color, float radius, std::shared_ptr<platform::Sprite> sprite = nullptr) {
-    auto* img = n->AddComponent<platform::UiImage>();
-    img->color = color;
-    img->cornerRadius = radius;
-    img->sprite = std::move(sprite);
-    img->preserveAspect = img->sprite != nullptr;
-    return img;
-  }
-
-  platform::UiText* Text(Node* n, const std::string& text, float size, vec4 color) {
-    auto* t = n->AddComponent<platform::UiText>();
-    t->text = text;
-    t->fontSize = size;
-    t->color = color;
-    return t;
-  }
-
-  std::shared_ptr<platform::Sprite> Picture(const platform::ShapeImage& img, const char* name) const {
-    return engine_.gpu() != nullptr ? platform::Sprite::FromTexture(img.ToTexture(), name) : nullptr;
-  }
-
-  platform::Animator* Bump(Node* n) {
-    auto* a = n->AddComponent<platform::Animator>();
-    a->clips.push_back(platform::AnimationClip::Pulse("bump"));
-    return a;
-  }
-
-  /// A square button with an icon; returns the button.
-  platform::UiButton* IconButton(Node* parent, const char* name, Anchor anchor, vec2 pos,
-                                 std::shared_ptr<platform::Sprite> icon, Node** node) {
-    Node* n = Element(parent, name, anchor, pos, vec2(150.0f));
-    Image(n, look_.buttonColor, 44.0f);
-    auto* button = n->AddComponent<platform::UiButton>();
-    Image(Fill(n, "Icon", vec2(30.0f)), look_.iconColor, 0.0f, std::move(icon));
-    *node = n;
-    return button;
-  }
-
- private:
-  platform::Engine& engine_;
-  const presentation::ScreensLook& look_;
-};
 
 /// Calls `op` if it is bound.
 std::function<void()> Call(std::function<void()> op) {
@@ -129,6 +71,9 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
             l.Picture(presentation::pictures::TapIcon(), "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);
+
+    Node* gear = nullptr;
+    out.settingsButton = BuildSettingsButton(l, in, &gear);
 
     auto* screen = in->AddComponent<ScreenIn>();
     screen->levelNbTxt = number;
@@ -221,6 +166,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     screen->continueGO = cont;
     out.screenOut = screen;
   }
+
+  // The settings panel, over every screen.
+  out.settingsPanel = BuildSettingsPanel(l, canvasNode, SettingsRows());
+  out.settingsButton->onClick = [panel = out.settingsPanel] { panel->Open(); };
 
   auto* manager = scene.CreateRoot("UIManager")->AddComponent<UIManager>();
   manager->screenInGO = in;

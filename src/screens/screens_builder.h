@@ -4,7 +4,9 @@
 // interface manager that switches them.
 //
 //   start screen   a tap anywhere plays; the level block at the top (the
-//                  caption and the level number) and the invitation to tap
+//                  caption and the level number), the gear button that opens
+//                  the settings panel, and the invitation to tap
+//   settings panel over every screen, opened by the gear (settings_panel.h)
 //   in-game screen the top block: restart, the level's name, hint (with its
 //                  badge: the count, the video icon or the tick) and skip
 //   end screen     a tap anywhere or the continue button goes on; the title
@@ -35,6 +37,7 @@ class UIManager;
 class ScreenIn;
 class ScreenInGame;
 class ScreenOut;
+class SettingsPanel;
 
 /// What each control calls: the game controller's operations.
 struct ScreenControls {
@@ -47,6 +50,8 @@ struct Screens {
   ScreenIn* screenIn = nullptr;
   ScreenInGame* screenInGame = nullptr;
   ScreenOut* screenOut = nullptr;
+  /// The settings panel (settings_panel.h), opened by the start screen's gear.
+  SettingsPanel* settingsPanel = nullptr;
   // The controls, for tests and tools that press them.
   platform::UiButton* playButton = nullptr;
   platform::UiButton* restartButton = nullptr;
@@ -54,6 +59,7 @@ struct Screens {
   platform::UiButton* skipButton = nullptr;
   platform::UiButton* continueButton = nullptr;
   platform::UiButton* endTouchArea = nullptr;
+  platform::UiButton* settingsButton = nullptr;
 };
 
 /// Builds the canvas, the screens (all hidden) and the interface manager.

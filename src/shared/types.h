@@ -1,6 +1,6 @@
 #pragma once
 // The enumerations that every subsystem shares. Their numeric values are part
-// of the level files and must not change.
+// of the level files and the scene file and must not change.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,11 @@ enum class ElementColor : int32_t {
   Red = 6,
   FrozenBlue = 7,
 };
+
+/// The pairing state of a blob: a blue and a pink blob that touch are both
+/// paired for good. The values are those of the blob templates' "state" and
+/// of the headless state text.
+enum class PairingState : int32_t { NotPaired = 0, Paired = 1 };
 
 /// "Reach", "Fit", "Descent".
 std::string_view ToString(GameType type);

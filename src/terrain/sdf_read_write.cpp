@@ -330,15 +330,6 @@ void SDF_ReadWrite::UpdateTouch() {
   }
 }
 
-void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
-  float length = Length(endPoint - startPoint);
-  const std::shared_ptr<platform::Material>& mat = length > 0.0001f ? updateMats[1] : updateMats[0];
-  if (!mat) return;
-  mat->SetVector("_pointAB", vec4(startPoint.x, startPoint.y, endPoint.x, endPoint.y));
-  if (!rT_Sand) return;
-  if (platform::Gpu* gpu = engine().gpu()) gpu->Blit(*mat, *rT_Sand, 0);
-}
-
 namespace {
 
 /// floor(v) as an index clamped to [lo, hi]; a NaN gives lo.
@@ -350,6 +341,45 @@ int FloorIndex(float v, int lo, int hi) {
 }
 
 }  // namespace
+
+platform::TexelRect SDF_ReadWrite::CarveRect(vec2 startPoint, vec2 endPoint) const {
+  const int width = rT_Sand ? rT_Sand->width() : 0;
+  const int height = rT_Sand ? rT_Sand->height() : 0;
+  // A texel can change only where the capsule's distance is below range,
+  // within digRadius + range of the segment; the box of those centres is
+  // grown by a tenth and two texels, far beyond any rounding of the pass.
+  const float grow = (digRadius + range) * 1.1f;
+  const vec2 lo(std::min(startPoint.x, endPoint.x) - grow, std::min(startPoint.y, endPoint.y) - grow);
+  const vec2 hi(std::max(startPoint.x, endPoint.x) + grow, std::max(startPoint.y, endPoint.y) + grow);
+  const int iLo = FloorIndex(TexelX(lo.x, quadCenter.x, quadScale.x, width), -2, width + 2) - 2;
+  const int iHi = FloorIndex(TexelX(hi.x, quadCenter.x, quadScale.x, width), -2, width + 2) + 3;
+  const int jLo = FloorIndex(TexelY(lo.y, quadCenter.y, quadScale.y, height), -2, height + 2) - 2;
+  const int jHi = FloorIndex(TexelY(hi.y, quadCenter.y, quadScale.y, height), -2, height + 2) + 3;
+  platform::TexelRect rect;
+  rect.x = std::max(iLo, 0);
+  rect.y = std::max(jLo, 0);
+  rect.width = std::max(std::min(iHi, width) - rect.x, 0);
+  rect.height = std::max(std::min(jHi, height) - rect.y, 0);
+  return rect;
+}
+
+void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
+  float length = Length(endPoint - startPoint);
+  const std::shared_ptr<platform::Material>& mat = length > 0.0001f ? updateMats[1] : updateMats[0];
+  if (!mat) return;
+  mat->SetVector("_pointAB", vec4(startPoint.x, startPoint.y, endPoint.x, endPoint.y));
+  if (!rT_Sand) return;
+  platform::Gpu* gpu = engine().gpu();
+  if (gpu == nullptr) return;
+  // A point that is not finite has no box: the whole pass, as it would be
+  // without one.
+  if (!std::isfinite(startPoint.x) || !std::isfinite(startPoint.y) || !std::isfinite(endPoint.x) ||
+      !std::isfinite(endPoint.y)) {
+    gpu->Blit(*mat, *rT_Sand, 0);
+    return;
+  }
+  gpu->BlitRect(*mat, *rT_Sand, 0, CarveRect(startPoint, endPoint));
+}
 
 void SDF_ReadWrite::UpdateDataSand(vec2 startPoint, vec2 endPoint) {
   if (!initialized || dataSand == nullptr) return;

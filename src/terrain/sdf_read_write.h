@@ -39,6 +39,7 @@
 
 #include "level/level_tree.h"
 #include "platform/gpu/cpu_texture.h"
+#include "platform/gpu/gpu.h"
 #include "platform/gpu/material.h"
 #include "platform/gpu/texture.h"
 #include "platform/input/input.h"
@@ -119,8 +120,13 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   void UpdateTouch();
   /// GPU carve of the capsule of radius digRadius from startPoint to endPoint
   /// (world units): one pass of the dot material when the two are 0.0001 or
-  /// less apart, of the segment material otherwise.
+  /// less apart, of the segment material otherwise, drawn over CarveRect
+  /// only (the texels outside cannot change; the result is the whole
+  /// pass's, byte for byte).
   void UpdateTEX(vec2 startPoint, vec2 endPoint);
+  /// The texels of the sand target that the carve from startPoint to
+  /// endPoint can change: the capsule grown by range, with a margin.
+  platform::TexelRect CarveRect(vec2 startPoint, vec2 endPoint) const;
   /// CPU carve of the same capsule on the sand copy; only the texels of the
   /// stroke's bounding box grown by 1.1 * (digRadius + range) are visited,
   /// never the last column or row. Does nothing before the copy is filled.

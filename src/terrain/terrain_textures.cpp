@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "shared/math.h"
 
@@ -68,9 +71,7 @@ void Put(std::vector<uint8_t>& out, size_t index, vec3 c) {
   out[index * 4 + 3] = 255;
 }
 
-}  // namespace
-
-std::vector<uint8_t> MakeSandTile(int size, uint32_t seed) {
+std::vector<uint8_t> PaintSandTile(int size, uint32_t seed) {
   std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u);
   const vec3 base(0.93f, 0.78f, 0.52f);
   const vec3 dark(0.58f, 0.43f, 0.27f);
@@ -97,7 +98,7 @@ std::vector<uint8_t> MakeSandTile(int size, uint32_t seed) {
   return out;
 }
 
-std::vector<uint8_t> MakeRockTile(int size, uint32_t seed) {
+std::vector<uint8_t> PaintRockTile(int size, uint32_t seed) {
   std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4u);
   // The rock tile covers twice its width in height on the quad (8/3 x 16/3
   // world units), so the stones are laid out on a 5 x 10 grid and measured
@@ -161,6 +162,27 @@ std::vector<uint8_t> MakeRockTile(int size, uint32_t seed) {
   }
   return out;
 }
+
+/// The tiles painted so far in this process, by kind, size and seed: every
+/// engine of a process (the validator plays dozens of games, the tests
+/// hundreds) shows the same few tiles, so each is painted once.
+const std::vector<uint8_t>& Painted(char kind, int size, uint32_t seed) {
+  static std::mutex mutex;
+  static std::map<std::tuple<char, int, uint32_t>, std::vector<uint8_t>> painted;
+  std::lock_guard<std::mutex> lock(mutex);
+  auto key = std::make_tuple(kind, size, seed);
+  auto it = painted.find(key);
+  if (it == painted.end()) {
+    it = painted.emplace(key, kind == 's' ? PaintSandTile(size, seed) : PaintRockTile(size, seed)).first;
+  }
+  return it->second;
+}
+
+}  // namespace
+
+std::vector<uint8_t> MakeSandTile(int size, uint32_t seed) { return Painted('s', size, seed); }
+
+std::vector<uint8_t> MakeRockTile(int size, uint32_t seed) { return Painted('r', size, seed); }
 
 std::shared_ptr<platform::Texture2D> MakeTileTexture(int size, const std::vector<uint8_t>& rgba) {
   return std::make_shared<platform::Texture2D>(size, size, rgba.data(), platform::TextureFilter::Linear,

@@ -5,6 +5,8 @@
 //   sand: warm grains with faint wind-laid strata and scattered dark and
 //         light speckles;
 //   rock: slate-grey stones of varied shade separated by dark cracks.
+// Each tile is painted once per process and kept (the tiles of later calls
+// are copies of it).
 
 #include <cstdint>
 #include <memory>

@@ -48,12 +48,13 @@ bool LoadPhysicsTuning(const json& scene, std::string* error) {
             "blob template: a factor outside [0, 1]");
     Require(Positive(b.overPressure), "blob template: overPressure is not a positive finite number");
     Require(b.nbSolverIter >= 0 && b.nbSolverIter <= 200, "blob template: nbSolverIter out of range");
-    Require(b.state == 0 || b.state == 1, "blob template: state out of range");
+    const int32_t state = static_cast<int32_t>(b.state);
+    Require(state == 0 || state == 1, "blob template: state out of range");
   }
   for (size_t slot = 0; slot < physics::kBlobTemplateNames.size(); ++slot) {
     const std::string at = "/blobTemplates/" + std::string(physics::kBlobTemplateNames[slot]);
     RequireWritten(scene, (at + "/nbSolverIter").c_str(), t->blobTemplates[slot].nbSolverIter);
-    RequireWritten(scene, (at + "/state").c_str(), t->blobTemplates[slot].state);
+    RequireWritten(scene, (at + "/state").c_str(), static_cast<int32_t>(t->blobTemplates[slot].state));
   }
   RequireWritten(scene, "/rigidTemplates/Box/nbSolverIter", t->rigidTemplates[0].nbSolverIter);
   RequireWritten(scene, "/rigidTemplates/Box/nbPoints", t->rigidTemplates[0].nbPoints);

@@ -18,7 +18,7 @@ void CheckScript(std::span<const uint8_t> bytes) {
     return;
   }
   for (const ScriptAction& a : *actions) {
-    Require(int(a.kind) >= int(ScriptAction::Kind::Play) && int(a.kind) <= int(ScriptAction::Kind::Drag),
+    Require(int(a.kind) >= int(ScriptAction::Kind::Play) && int(a.kind) <= int(ScriptAction::Kind::Back),
             "script: an action kind out of range");
     Require(a.finger == 0 || a.finger == 1, "script: a finger other than the first or second");
     if (a.t) Require(Finite(*a.t) && *a.t >= 0.0, "script: a time that is negative or not finite");

@@ -163,11 +163,12 @@ constexpr std::string_view kScriptWords[] = {"t",          "do",     "play", "hi
                                              "touch",      "touch2", "drag", "drag2", "phase", "began", "moved",
                                              "stationary", "ended",  "x",    "y",     "to",    "speed"};
 
-constexpr std::array<Target, 4> kTargets{{
+constexpr std::array<Target, 5> kTargets{{
     {"save_file", CheckSaveFile, {}},
     {"level_file", CheckLevelFile, kLevelWords},
     {"scene_file", CheckSceneFile, kSceneWords},
     {"script", CheckScript, kScriptWords},
+    {"share_code", CheckShareCode, {}},
 }};
 
 }  // namespace

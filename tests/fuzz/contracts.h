@@ -36,6 +36,8 @@ void CheckLevelFile(std::span<const uint8_t> bytes);
 void CheckSceneFile(std::span<const uint8_t> bytes);
 /// The runner's script parser (tools/cli/script.h).
 void CheckScript(std::span<const uint8_t> bytes);
+/// The share code decoder (editor/share_code.h).
+void CheckShareCode(std::span<const uint8_t> bytes);
 
 /// The stack a check runs on, for the fuzzers and the corpus test alike: a
 /// reader that recurses once per level of nesting overflows it with inputs
@@ -54,7 +56,8 @@ struct Target {
   /// the JSON mutator tries; empty for a binary format.
   std::span<const std::string_view> words;
 };
-/// Every fuzz target, by name: "save_file", "level_file", "scene_file", "script".
+/// Every fuzz target, by name: "save_file", "level_file", "scene_file", "script",
+/// "share_code".
 std::span<const Target> Targets();
 /// The target named `name`, or nullptr.
 const Target* FindTarget(std::string_view name);

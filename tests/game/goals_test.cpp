@@ -81,7 +81,7 @@ class GoalTest : public ::testing::Test {
       views.push_back(n->AddComponent<RecordingBlobView>());
       Blob* b = n->AddComponent<Blob>();
       b->color = s.color;
-      b->state = s.state;
+      b->state = static_cast<PairingState>(s.state);
       b->centerMass = s.center;
       list.push_back(b);
     }
@@ -154,7 +154,7 @@ TEST_F(GoalTest, ReachGivesTheIrisThePinkCentresInListOrder) {
   goalNode->SetActive(true);
   engine.Frames(3);
   EXPECT_TRUE(manager->victories.empty());
-  for (int k = 0; k < 3; ++k) blob(k).state = 1;  // the contact pass paired them
+  for (int k = 0; k < 3; ++k) blob(k).state = PairingState::Paired;  // the contact pass paired them
   engine.Frames(1);
   ASSERT_EQ(manager->victories.size(), 1u);
   const terrain::ShapeList& holes = iris->LastHoles();
@@ -172,7 +172,7 @@ TEST_F(GoalTest, ReachTakesTheBlobListWhenEnabled) {
   goalNode->SetActive(true);
   engine.Frames(2);
   EXPECT_TRUE(manager->victories.empty());
-  blob(0).state = 1;
+  blob(0).state = PairingState::Paired;
   engine.Frames(1);
   EXPECT_EQ(manager->victories.size(), 1u);
 }
@@ -240,14 +240,14 @@ TEST_F(DescentTest, CountsPairedBlueBlobsUpToTheVictoryHalfASecondLater) {
   engine.Frames(1);
   EXPECT_EQ(current(), "0");
 
-  blob(1).state = 1;  // a paired pink counts nowhere
-  blob(0).state = 1;
+  blob(1).state = PairingState::Paired;  // a paired pink counts nowhere
+  blob(0).state = PairingState::Paired;
   engine.Frames(1);
   EXPECT_EQ(current(), "1");
-  blob(2).state = 1;
+  blob(2).state = PairingState::Paired;
   engine.Frames(1);
   EXPECT_EQ(current(), "2");
-  blob(3).state = 1;
+  blob(3).state = PairingState::Paired;
   engine.Frames(1);
   EXPECT_EQ(current(), "3");
   const double wonAt = engine->time().time;
@@ -259,7 +259,7 @@ TEST_F(DescentTest, CountsPairedBlueBlobsUpToTheVictoryHalfASecondLater) {
   EXPECT_NEAR(manager->victories[0] - wonAt, 0.5, 1.0 / 60.0 + 1e-6);
 
   // Counting goes on after the victory; the victory is not reported again.
-  blob(5).state = 1;
+  blob(5).state = PairingState::Paired;
   engine.Frames(40);
   EXPECT_EQ(current(), "4");
   EXPECT_EQ(manager->victories.size(), 1u);
@@ -269,11 +269,11 @@ TEST_F(DescentTest, TheShownCountNeverGoesDown) {
   progress->level = 10;
   SetShaft();
   goalNode->SetActive(true);
-  blob(0).state = 1;
-  blob(2).state = 1;
+  blob(0).state = PairingState::Paired;
+  blob(2).state = PairingState::Paired;
   engine.Frames(1);
   EXPECT_EQ(current(), "2");
-  blob(0).state = 0;
+  blob(0).state = PairingState::NotPaired;
   engine.Frames(1);
   EXPECT_EQ(current(), "2");
   EXPECT_EQ(goal->currentNbPaired, 2);
@@ -286,7 +286,7 @@ TEST_F(DescentTest, EveryPinkBlobTurnsHappyAtTheVictory) {
   goalNode->SetActive(true);
   engine.Frames(1);
   for (RecordingBlobView* v : views) EXPECT_EQ(v->eyesHappy, 0);
-  blob(0).state = 1;
+  blob(0).state = PairingState::Paired;
   engine.Frames(1);
   const std::vector<int> expected = {0, 1, 0, 0, 1, 0};  // the two pink blobs
   for (size_t k = 0; k < views.size(); ++k) EXPECT_EQ(views[k]->eyesHappy, expected[k]) << "blob " << k;
@@ -309,7 +309,7 @@ TEST_F(DescentTest, SwitchingTheGoalOffDuringTheDelayDropsTheVictory) {
   record->nbBlobsNeeded = 1;
   SetShaft();
   goalNode->SetActive(true);
-  blob(0).state = 1;
+  blob(0).state = PairingState::Paired;
   engine.Frames(10);  // the 0.5 s delay is running
   goalNode->SetActive(false);
   EXPECT_EQ(screens.counterShown, 0) << "the counter is hidden with the goal";

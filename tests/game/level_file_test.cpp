@@ -151,6 +151,24 @@ TEST(LevelFileTest, ReachLevelsMayLeaveOutTheDescentValues) {
   EXPECT_EQ(r.level->initTemplate->ChildCount(), 0);
 }
 
+// The twist names elements by "Group/index" and strokes by their play index.
+std::string TwistDoc(const std::string& twist) {
+  return Doc(Group("Blobs", kBlueBlob + ", " + kBlueBlob) + ", " + Group("Hint", Stroke(0)),
+             R"("gameType": "Reach", "twist": )" + twist);
+}
+
+TEST(LevelFileTest, ReadsTheTwist) {
+  LevelResult r = ParseLevel(TwistDoc(R"({"idea": "one blob is not enough", "without": ["Blobs/1"],
+                                          "strokes": [2, 0]})"),
+                             kFile);
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_TRUE(r.level->twist.has_value());
+  EXPECT_EQ(r.level->twist->idea, "one blob is not enough");
+  EXPECT_EQ(r.level->twist->without, std::vector<std::string>{"Blobs/1"});
+  EXPECT_EQ(r.level->twist->strokes, (std::vector<int32_t>{2, 0}));
+  EXPECT_FALSE(ParseLevel(Doc(""), kFile).level->twist.has_value());
+}
+
 struct Refused {
   const char* name;
   std::string text;
@@ -246,6 +264,24 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"SecondGroupOfAName", Doc(Group("Sand", "") + ", " + Group("Sand", R"({"bogus": 1})")),
                 "tree/1/0/bogus"},
         Refused{"UnnamedGroup", Doc(R"({"children": [{"bogus": 1}]})"), "tree/0/0/bogus"}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Twist, LevelFileRefusedTest,
+    ::testing::Values(
+        Refused{"TwistNotObject", TwistDoc("[]"), "twist"},
+        Refused{"TwistUnknownKey", TwistDoc(R"({"idea": "x", "strokes": [0], "skip": 1})"), "twist/skip"},
+        Refused{"TwistWithoutIdea", TwistDoc(R"({"strokes": [0]})"), "twist/idea"},
+        Refused{"TwistEmptyIdea", TwistDoc(R"({"idea": "", "strokes": [0]})"), "twist/idea"},
+        Refused{"TwistChangesNothing", TwistDoc(R"({"idea": "x"})"), "twist"},
+        Refused{"TwistEmptyWithout", TwistDoc(R"({"idea": "x", "without": []})"), "twist/without"},
+        Refused{"TwistNoSuchGroup", TwistDoc(R"({"idea": "x", "without": ["Rigids/0"]})"), "twist/without/0"},
+        Refused{"TwistIndexPastTheGroup", TwistDoc(R"({"idea": "x", "without": ["Blobs/2"]})"), "twist/without/0"},
+        Refused{"TwistIndexNotANumber", TwistDoc(R"({"idea": "x", "without": ["Blobs/-1"]})"), "twist/without/0"},
+        Refused{"TwistPathWithoutIndex", TwistDoc(R"({"idea": "x", "without": ["Blobs"]})"), "twist/without/0"},
+        Refused{"TwistStrokeNegative", TwistDoc(R"({"idea": "x", "strokes": [0, -1]})"), "twist/strokes/1"},
+        Refused{"TwistStrokeTwice", TwistDoc(R"({"idea": "x", "strokes": [0, 0]})"), "twist/strokes/1"},
+        Refused{"TwistStrokeNotWhole", TwistDoc(R"({"idea": "x", "strokes": [0.5]})"), "twist/strokes/0"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(

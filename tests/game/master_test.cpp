@@ -229,8 +229,8 @@ TEST_F(MasterTest, AResetDuringAConfirmationDelayReportsNoVictory) {
     m.Play();
     for (physics::Blob* b : physics::PhysicsManager::blobs) {
       b->simulated = false;
-      if (c.level == 3) b->color = ElementColor::Grey;  // a Fit level of grey blobs only
-      if (c.level == 5) b->state = 1;                   // every blue blob paired
+      if (c.level == 3) b->color = ElementColor::Grey;    // a Fit level of grey blobs only
+      if (c.level == 5) b->state = PairingState::Paired;  // every blue blob paired
     }
     f.Frames(6);
     EXPECT_EQ(m.nbWins, 0) << "still waiting";

@@ -59,8 +59,8 @@ TEST(Pairing, BlueAndPinkPairOnceWhileTheyKeepTouching) {
       if (HasContactOfType(w.blob(0), kContactBlob)) ++framesTouching;
     }
     EXPECT_GT(framesTouching, 30) << c.name;
-    EXPECT_EQ(w.blob(0).state, 1) << c.name;
-    EXPECT_EQ(w.blob(1).state, 1) << c.name;
+    EXPECT_EQ(w.blob(0).state, PairingState::Paired) << c.name;
+    EXPECT_EQ(w.blob(1).state, PairingState::Paired) << c.name;
     EXPECT_EQ(w.blobView(0).eyesHappy, c.blueEyes) << c.name;
     EXPECT_EQ(w.blobView(1).eyesHappy, c.pinkEyes) << c.name;
     EXPECT_EQ(w.blob(0).color, ElementColor::Blue);
@@ -79,7 +79,8 @@ TEST(Pairing, OtherColoursNeverPair) {
     SideBySideInAPit(w, a, b);
     w.Reset();
     w.Frames(60);
-    EXPECT_EQ(w.blob(0).state + w.blob(1).state, 0) << ToString(a) << " / " << ToString(b);
+    EXPECT_EQ(w.blob(0).state, PairingState::NotPaired) << ToString(a) << " / " << ToString(b);
+    EXPECT_EQ(w.blob(1).state, PairingState::NotPaired) << ToString(a) << " / " << ToString(b);
     EXPECT_EQ(w.blobView(0).eyesHappy + w.blobView(1).eyesHappy, 0);
   }
 }
@@ -121,7 +122,7 @@ TEST(Thawing, BlueThawsAFrozenBlobWhichSimulatesFromTheNextFrame) {
   EXPECT_NE(frozen.lastPos, hanging) << "falls from the next step on";
   w.Frames(30);
   EXPECT_EQ(w.blobView(0).unFreezes, 1);
-  EXPECT_EQ(frozen.state, 0);
+  EXPECT_EQ(frozen.state, PairingState::NotPaired);
 }
 
 TEST(Thawing, PinkOrGreyLeaveAFrozenBlobFrozen) {
@@ -162,7 +163,7 @@ TEST(RigidContacts, NeverChangeStateOrColour) {
   EXPECT_TRUE(blobTouchedRigid);
   EXPECT_EQ(w.blob(0).color, ElementColor::FrozenBlue);
   EXPECT_FALSE(w.blob(0).simulated);
-  EXPECT_EQ(w.blob(1).state, 0);
+  EXPECT_EQ(w.blob(1).state, PairingState::NotPaired);
   EXPECT_EQ(w.blobView(0).unFreezes + w.blobView(1).eyesHappy, 0);
 }
 

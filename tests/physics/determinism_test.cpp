@@ -43,7 +43,7 @@ BlobTuning RecordedBlob(bool simulated) {
   t.surf_Constraint = true;
   t.dist_Constraint = true;
   t.simulated = simulated;
-  t.state = 0;
+  t.state = PairingState::NotPaired;
   return t;
 }
 
@@ -118,7 +118,7 @@ void HashWorld(Hash& h) {
     h.V(b->centerMass);
     h.F(b->boundingRadius);
     h.F(b->angularMomentum);
-    h.I(b->state);
+    h.I(static_cast<int32_t>(b->state));
     h.I(static_cast<int32_t>(b->color));
     h.I(b->simulated ? 1 : 0);
     h.Contacts(*b);

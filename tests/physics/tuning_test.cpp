@@ -32,7 +32,7 @@ TEST(Tuning, TheShippedSceneFileHoldsEveryTemplate) {
   ASSERT_TRUE(tuning.has_value()) << error;
   for (size_t s = 0; s < 4; ++s) EXPECT_TRUE(tuning->blobTemplates[s].simulated) << kBlobTemplateNames[s];
   EXPECT_FALSE(tuning->blobTemplates[4].simulated) << "a frozen blob waits for a blue one";
-  for (const auto& b : tuning->blobTemplates) EXPECT_EQ(b.state, 0);
+  for (const auto& b : tuning->blobTemplates) EXPECT_EQ(b.state, PairingState::NotPaired);
   EXPECT_GE(tuning->rigidTemplates[0].nbPoints, 4);
   EXPECT_TRUE(tuning->rigidTemplates[0].objSpPos.empty());
   EXPECT_GE(tuning->rigidTemplates[1].objSpPos.size(), 3u);

@@ -246,6 +246,7 @@ class CarveMatchTest : public FieldTest {
     AddBlock(sand, Cat::Sand, Geo::Circle, Op::Minus, vec2(-1.5f, 2), vec2(2, 2));
     level::LevelNode* rock = root->AddChild("Rock");
     AddBlock(rock, Cat::Rock, Geo::Box, Op::Plus, vec2(2, -4), vec2(2, 1));
+    this->root = root;
     Load(root);
     rockBefore = ReadBack(*world.store().rT_Rock).texels();
   }
@@ -268,6 +269,7 @@ class CarveMatchTest : public FieldTest {
   }
 
   std::vector<uint32_t> rockBefore;
+  std::shared_ptr<level::LevelNode> root;
 };
 
 TEST_F(CarveMatchTest, TapsStrokesAndEdgeCrossingsAgreeAndRockIsUntouched) {
@@ -337,6 +339,75 @@ TEST_F(CarveMatchTest, TapByTouchCarvesBothCopies) {
   int j = static_cast<int>(std::lround(TexelY(p.y, s.quadCenter.y, s.quadScale.y, s.texSandSizeY)));
   EXPECT_LT(Unpack(gpu.At(i, j)).r, 10);
   EXPECT_LE(MaxSandDifference(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The carve drawn over its box only against the whole pass
+
+// The carves of each case are applied in order, once as the game carves
+// (UpdateTEX: the pass over the stroke's box) and once as the pass over the
+// whole target, each from the same freshly drawn field; the two must agree
+// texel for texel, byte for byte, and both textures of the boxed target
+// must hold the result.
+TEST_F(CarveMatchTest, BoxedCarveIsTheWholePassByteForByte) {
+  struct Case {
+    const char* name;
+    std::vector<Carve> carves;
+  };
+  // The quad is 8 x 16 units around the origin: x -4 .. 4, y -8 .. 8.
+  const std::vector<Case> cases = {
+      {"a tap in the middle", {{{0.3f, 0.3f}, {0.3f, 0.3f}}}},
+      {"a player-length segment", {{{-0.5f, 1.0f}, {-0.38f, 1.05f}}}},
+      {"a long diagonal stroke", {{{-3.0f, -6.0f}, {3.0f, 6.0f}}}},
+      {"a drag of short steps",
+       {{{-2.0f, -5.0f}, {-1.9f, -5.1f}}, {{-1.9f, -5.1f}, {-1.8f, -5.2f}}, {{-1.8f, -5.2f}, {-1.7f, -5.25f}}}},
+      {"taps on the four corners",
+       {{{-4.0f, -8.0f}, {-4.0f, -8.0f}},
+        {{4.0f, -8.0f}, {4.0f, -8.0f}},
+        {{-4.0f, 8.0f}, {-4.0f, 8.0f}},
+        {{4.0f, 8.0f}, {4.0f, 8.0f}}}},
+      {"across the left edge", {{{-3.7f, -7.0f}, {-4.6f, -2.0f}}}},
+      {"along the right edge, the last column", {{{3.99f, -3.0f}, {3.99f, 3.0f}}}},
+      {"across the top-right corner", {{{3.5f, 7.5f}, {4.8f, 8.6f}}}},
+      {"along the top edge, the last row", {{{-3.0f, 7.99f}, {3.0f, 7.99f}}}},
+      {"across the bottom edge", {{{1.0f, -7.5f}, {1.2f, -8.7f}}}},
+      {"just outside the left edge", {{{-4.9f, 0.0f}, {-4.9f, 1.0f}}}},
+      {"wholly outside the quad", {{{10.0f, 20.0f}, {11.0f, 21.0f}}}},
+      {"short enough for the dot", {{{0.0f, -1.0f}, {0.00005f, -1.0f}}}},
+      {"centred on a texel centre", {{{0.3125f, 0.3125f}, {0.3125f, 0.3125f}}}},
+      {"over the hole and the rock", {{{-1.5f, 2.0f}, {2.0f, -4.0f}}}},
+  };
+  SDF_ReadWrite& store = world.store();
+  platform::Gpu& gpu = *world.engine().gpu();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(root);
+    for (const Carve& k : c.carves) store.UpdateTEX(k.a, k.b);
+    const CpuTexture boxed = ReadBack(*store.rT_Sand);
+    store.rT_Sand->Swap();
+    const CpuTexture other = ReadBack(*store.rT_Sand);
+    store.rT_Sand->Swap();
+
+    Load(root);
+    const CpuTexture before = ReadBack(*store.rT_Sand);
+    for (const Carve& k : c.carves) {
+      const bool segment = Length(k.b - k.a) > 0.0001f;
+      platform::Material& mat = *store.updateMats[segment ? 1 : 0];
+      mat.SetVector("_pointAB", vec4(k.a.x, k.a.y, k.b.x, k.b.y));
+      gpu.Blit(mat, *store.rT_Sand, 0);
+    }
+    const CpuTexture whole = ReadBack(*store.rT_Sand);
+
+    size_t changed = 0, differ = 0, otherDiffer = 0;
+    for (size_t t = 0; t < whole.texels().size(); ++t) {
+      changed += whole.texels()[t] != before.texels()[t] ? 1 : 0;
+      differ += boxed.texels()[t] != whole.texels()[t] ? 1 : 0;
+      otherDiffer += other.texels()[t] != whole.texels()[t] ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0u) << "texels where the boxed carve differs from the whole pass (" << changed
+                          << " changed by the carve)";
+    EXPECT_EQ(otherDiffer, 0u) << "texels where the boxed target's other texture differs";
+  }
 }
 
 }  // namespace

@@ -79,11 +79,14 @@ TEST(CliScriptTest, ActionsAreRead) {
     {"do": "touch", "phase": "began", "x": 0, "y": 2},
     {"do": "drag", "to": [[1, 2], [1, 0]], "speed": 3},
     {"do": "touch2", "phase": "moved", "x": -1, "y": 1.5},
-    {"t": 4, "do": "hint"}
+    {"t": 4, "do": "hint"},
+    {"do": "settings"},
+    {"do": "setting", "name": "sound"},
+    {"do": "back"}
   ])",
                        &error);
   ASSERT_TRUE(s) << error;
-  ASSERT_EQ(s->size(), 5u);
+  ASSERT_EQ(s->size(), 8u);
   EXPECT_EQ((*s)[0].kind, ScriptAction::Kind::Play);
   EXPECT_DOUBLE_EQ(*(*s)[0].t, 0.5);
   EXPECT_FALSE((*s)[1].t.has_value());
@@ -92,6 +95,10 @@ TEST(CliScriptTest, ActionsAreRead) {
   EXPECT_FLOAT_EQ((*s)[2].speed, 3.0f);
   EXPECT_EQ((*s)[3].finger, 1);
   EXPECT_EQ((*s)[3].phase, ScriptAction::Phase::Moved);
+  EXPECT_EQ((*s)[5].kind, ScriptAction::Kind::Settings);
+  EXPECT_EQ((*s)[6].kind, ScriptAction::Kind::Setting);
+  EXPECT_EQ((*s)[6].name, "sound");
+  EXPECT_EQ((*s)[7].kind, ScriptAction::Kind::Back);
 }
 
 TEST(CliScriptTest, MalformedScriptsNameTheAction) {
@@ -108,6 +115,8 @@ TEST(CliScriptTest, MalformedScriptsNameTheAction) {
       {R"([{"do": "drag", "to": [[1]]}])", "[x, y]"},
       {R"([{"do": "drag", "to": [[1, 2]], "speed": 0}])", "speed"},
       {R"([{"t": -1, "do": "play"}])", "negative"},
+      {R"([{"do": "setting"}])", "\"name\""},
+      {R"([{"do": "setting", "name": 3}])", "\"name\""},
       {"[{\"do\": ", "JSON"},
   };
   for (const Case& c : cases) {

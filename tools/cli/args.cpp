@@ -42,7 +42,9 @@ const char* Usage() {
   return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
          "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
          "       sandblobs-cli solve (--level N | --all) [--data-dir DIR]\n"
-         "       sandblobs-cli levels\n";
+         "       sandblobs-cli levels\n"
+         "       sandblobs-cli share (--level N | --file F.json) [--name NAME] [--data-dir DIR]\n"
+         "       sandblobs-cli import (--code CODE | --code-file F) [--data-dir DIR]\n";
 }
 
 std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::string* error) {
@@ -50,7 +52,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     if (error) *error = msg;
     return std::nullopt;
   };
-  if (args.empty()) return fail("missing command (run, solve or levels)");
+  if (args.empty()) return fail("missing command (run, solve, levels, share or import)");
   CliArgs out;
   const std::string& cmd = args[0];
   if (cmd == "run")
@@ -59,6 +61,10 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     out.command = CliArgs::Command::Solve;
   else if (cmd == "levels")
     out.command = CliArgs::Command::Levels;
+  else if (cmd == "share")
+    out.command = CliArgs::Command::Share;
+  else if (cmd == "import")
+    out.command = CliArgs::Command::Import;
   else
     return fail("unknown command '" + platform::Echo(cmd) + "'");
 
@@ -72,9 +78,19 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     std::string v;
     bool isRun = out.command == CliArgs::Command::Run;
     bool isSolve = out.command == CliArgs::Command::Solve;
-    if (a == "--data-dir" && (isRun || isSolve)) {
+    bool isShare = out.command == CliArgs::Command::Share;
+    bool isImport = out.command == CliArgs::Command::Import;
+    if (a == "--data-dir" && (isRun || isSolve || isShare || isImport)) {
       if (!value(&out.dataDir) || out.dataDir.empty()) return fail("--data-dir needs a folder");
-    } else if (a == "--level" && (isRun || isSolve)) {
+    } else if (a == "--file" && isShare) {
+      if (!value(&out.levelFile) || out.levelFile.empty()) return fail("--file needs a level file");
+    } else if (a == "--name" && isShare) {
+      if (!value(&out.levelName) || out.levelName.empty()) return fail("--name needs a name");
+    } else if (a == "--code" && isImport) {
+      if (!value(&out.code) || out.code.empty()) return fail("--code needs a share code or link");
+    } else if (a == "--code-file" && isImport) {
+      if (!value(&out.codeFile) || out.codeFile.empty()) return fail("--code-file needs a file");
+    } else if (a == "--level" && (isRun || isSolve || isShare)) {
       int n = 0;
       if (!value(&v) || !ParseInt(v, &n) || n < 1) return fail("--level needs a level number of 1 or more");
       out.level = n;
@@ -102,6 +118,12 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
   }
   if (out.command == CliArgs::Command::Solve && out.all == out.level.has_value()) {
     return fail("solve needs exactly one of --level N or --all");
+  }
+  if (out.command == CliArgs::Command::Share && out.levelFile.empty() == !out.level.has_value()) {
+    return fail("share needs exactly one of --level N or --file F.json");
+  }
+  if (out.command == CliArgs::Command::Import && out.code.empty() == out.codeFile.empty()) {
+    return fail("import needs exactly one of --code CODE or --code-file F");
   }
   return out;
 }

@@ -4,6 +4,8 @@
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
 //   solve (--level N | --all) [--data-dir DIR]
 //   levels
+//   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
+//   import (--code CODE | --code-file F) [--data-dir DIR]
 
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@
 namespace sb::tools {
 
 struct CliArgs {
-  enum class Command { Run, Solve, Levels };
+  enum class Command { Run, Solve, Levels, Share, Import };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
@@ -25,6 +27,13 @@ struct CliArgs {
   bool untilWon = false;
   std::string stateFile;  // "-" for standard output
   std::string screenshotFile;
+  /// share: a level file to share instead of a catalogue level, and the
+  /// name it is shared under.
+  std::string levelFile;
+  std::string levelName;
+  /// import: the code (or a link holding it), or a file holding it.
+  std::string code;
+  std::string codeFile;
   /// The content folder; empty: platform::AssetStore::DefaultRoot(). Not a
   /// command-line option (tests point it at a folder of their own).
   std::string contentDir;

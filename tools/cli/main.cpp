@@ -8,6 +8,7 @@
 #include "cli/args.h"
 #include "cli/levels.h"
 #include "cli/runner.h"
+#include "cli/share.h"
 #include "cli/solve.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
       return sb::tools::SolveLevels(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Levels:
       return sb::tools::ListLevels(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Share:
+      return sb::tools::ShareLevel(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Import:
+      return sb::tools::ImportLevel(*parsed, std::cout);
   }
   return 1;
 }

@@ -65,7 +65,16 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
     out->kind = K::Skip;
   else if (what == "next")
     out->kind = K::Next;
-  else if (what == "touch" || what == "touch2") {
+  else if (what == "settings")
+    out->kind = K::Settings;
+  else if (what == "back")
+    out->kind = K::Back;
+  else if (what == "setting") {
+    out->kind = K::Setting;
+    auto n = a.find("name");
+    if (n == a.end() || !n->is_string()) return Fail(error, index, "missing \"name\"");
+    out->name = n->get<std::string>();
+  } else if (what == "touch" || what == "touch2") {
     out->kind = K::Touch;
     out->finger = what == "touch2" ? 1 : 0;
     auto ph = a.find("phase");

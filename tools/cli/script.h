@@ -6,6 +6,9 @@
 //   {"do": "touch", "phase": "began", "x": 0, "y": 2}   first finger at a world point
 //   {"do": "drag", "to": [[x, y], ...], "speed": 4}     move it along points (world units / s)
 //   {"do": "touch2", ...}                         the same for a second finger
+//   {"do": "settings"}                            press the start screen's gear
+//   {"do": "setting", "name": "sound"}            tap that row of the open panel
+//   {"do": "back"}                                the back key (Escape)
 // "t" defaults to the end of the previous action (0 for the first). Actions
 // run in the order given; a "t" earlier than the previous action's end waits
 // for it. One frame takes at most one control press (play, hint, reset, skip,
@@ -21,7 +24,7 @@
 namespace sb::tools {
 
 struct ScriptAction {
-  enum class Kind { Play, Hint, Reset, Skip, Next, Touch, Drag };
+  enum class Kind { Play, Hint, Reset, Skip, Next, Touch, Drag, Settings, Setting, Back };
   Kind kind = Kind::Play;
   std::optional<double> t;  // game seconds
   int finger = 0;           // 0 first finger, 1 second ("touch2")
@@ -32,6 +35,8 @@ struct ScriptAction {
   // Drag
   std::vector<vec2> to;
   float speed = 4.0f;  // world units per second
+  // Setting: the row's name
+  std::string name;
 };
 
 /// Parses a script; on failure returns nullopt and a message naming the

@@ -10,7 +10,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 bool IsControl(ScriptAction::Kind kind) {
   using K = ScriptAction::Kind;
-  return kind == K::Play || kind == K::Hint || kind == K::Reset || kind == K::Skip || kind == K::Next;
+  return kind == K::Play || kind == K::Hint || kind == K::Reset || kind == K::Skip || kind == K::Next ||
+         kind == K::Settings || kind == K::Setting || kind == K::Back;
 }
 
 }  // namespace
@@ -62,6 +63,15 @@ void ScriptPlayer::Apply(const ScriptAction& a, double now) {
       break;
     case K::Next:
       engine_.PostControl(scene_.next);
+      break;
+    case K::Settings:
+      engine_.PostControl(scene_.settings);
+      break;
+    case K::Setting:
+      engine_.PostControl([this, name = a.name] { scene_.pressSetting(name); });
+      break;
+    case K::Back:
+      engine_.PostControl(scene_.back);
       break;
     case K::Touch: {
       Finger& f = fingers_[a.finger];

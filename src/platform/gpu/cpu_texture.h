@@ -4,6 +4,7 @@
 // from the left and row j from the bottom, element i + j * width; as a
 // little-endian 32-bit word, R is bits 0-7, G 8-15, B 16-23 and A 24-31.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,10 +1,17 @@
 #include "platform/gpu/gpu.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/io/asset_store.h"
 
 namespace sb::platform {
+namespace {
+uint64_t drawCalls = 0;
+}  // namespace
+
+uint64_t DrawCallCount() { return drawCalls; }
+void CountDrawCall() { ++drawCalls; }
 
 Gpu::Gpu(const AssetStore& assets) : assets_(assets) {
   auto str = [](GLenum e) {
@@ -43,19 +50,49 @@ std::shared_ptr<Shader> Gpu::CompileShader(const std::string& name, const std::s
 
 void Gpu::DrawFullscreen() {
   glBindVertexArray(emptyVao_);
+  CountDrawCall();
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
 }
 
-void Gpu::Blit(const Material& mat, RenderTarget& rt, int pass) {
-  if (!mat.valid() || !rt.valid()) {
-    if (!reportedInvalid_[&mat]) {
-      std::fprintf(stderr, "gpu: pass of material '%s' on '%s' skipped (invalid)\n", mat.name().c_str(),
-                   rt.name().c_str());
-      reportedInvalid_[&mat] = true;
-    }
-    return;
+bool Gpu::CanBlit(const Material& mat, const RenderTarget& rt) {
+  if (mat.valid() && rt.valid()) return true;
+  if (!reportedInvalid_[&mat]) {
+    std::fprintf(stderr, "gpu: pass of material '%s' on '%s' skipped (invalid)\n", mat.name().c_str(),
+                 rt.name().c_str());
+    reportedInvalid_[&mat] = true;
   }
+  return false;
+}
+
+void Gpu::BlitRect(const Material& mat, RenderTarget& rt, int pass, TexelRect rect) {
+  if (!CanBlit(mat, rt) || pass < 0 || pass >= mat.passCount()) return;
+  const int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  const int x1 = std::min(rect.x + rect.width, rt.width()), y1 = std::min(rect.y + rect.height, rt.height());
+  // Outside the rectangle the pass writes nothing, so the texture it writes
+  // must already hold the current texels there.
+  if (!rt.texturesEqual()) rt.CopyFrontToBack(0, 0, rt.width(), rt.height());
+  if (x1 <= x0 || y1 <= y0) return;
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, rt.BackFramebuffer());
+  glViewport(0, 0, rt.width(), rt.height());
+  if (mat.Bind(pass)) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    DrawFullscreen();
+    glDisable(GL_SCISSOR_TEST);
+    rt.Swap();
+    rt.CopyFrontToBack(x0, y0, x1 - x0, y1 - y0);
+  }
+  rt.MarkTexturesEqual();
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
+  glViewport(0, 0, screenWidth_, screenHeight_);
+}
+
+void Gpu::Blit(const Material& mat, RenderTarget& rt, int pass) {
+  if (!CanBlit(mat, rt)) return;
   int first = pass < 0 ? 0 : pass;
   int last = pass < 0 ? mat.passCount() - 1 : pass;
   glDisable(GL_BLEND);

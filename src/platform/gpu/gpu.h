@@ -3,6 +3,7 @@
 // renderer and the passes need. Created by the engine once a GL ES 3.0
 // context is current (Engine::AttachGpu).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,12 +17,23 @@ namespace sb::platform {
 
 class AssetStore;
 
+/// Draw calls issued since the process started (every glDraw* of the
+/// engine goes through CountDrawCall): for the benchmarks' draws per frame.
+uint64_t DrawCallCount();
+/// Counts one draw call (the renderer's meshes and the full-screen passes).
+void CountDrawCall();
+
 /// What the context offers, read once at start.
 struct GpuCaps {
   std::string renderer;
   std::string version;
   int maxTextureSize = 0;
   int maxFragmentUniformVectors = 0;
+};
+
+/// A rectangle of texels: columns [x, x + width), rows [y, y + height).
+struct TexelRect {
+  int x = 0, y = 0, width = 0, height = 0;
 };
 
 class Gpu {
@@ -43,6 +55,13 @@ class Gpu {
   /// in order when `pass` is -1. An invalid material is skipped with one log
   /// line naming it.
   void Blit(const Material& mat, RenderTarget& rt, int pass = -1);
+  /// Runs pass `pass` of `mat` in place over the texels of `rect` (clipped
+  /// to `rt`) only; the texels outside keep their values. For a pass that
+  /// can change no texel outside `rect` the result is the whole pass's,
+  /// byte for byte, at the cost of the rectangle: afterwards both textures
+  /// of `rt` hold the result (a whole copy first when they differ, then a
+  /// copy of the rectangle after the pass).
+  void BlitRect(const Material& mat, RenderTarget& rt, int pass, TexelRect rect);
 
   /// Draws the full-screen triangle with whatever program is bound.
   void DrawFullscreen();
@@ -58,6 +77,9 @@ class Gpu {
   void Flush();
 
  private:
+  /// False (and one log line naming the material) when either is invalid.
+  bool CanBlit(const Material& mat, const RenderTarget& rt);
+
   const AssetStore& assets_;
   GpuCaps caps_;
   GLuint emptyVao_ = 0;

@@ -63,6 +63,7 @@ RenderTarget::RenderTarget(int width, int height, std::string name) : name_(std:
   Swap();
   Clear(0, 0, 0, 0);
   Swap();
+  texturesEqual_ = true;
 }
 
 RenderTarget::~RenderTarget() {
@@ -76,6 +77,17 @@ void RenderTarget::Clear(float r, float g, float b, float a) {
   glClearColor(r, g, b, a);
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  texturesEqual_ = false;
+}
+
+void RenderTarget::CopyFrontToBack(int x, int y, int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  glDisable(GL_SCISSOR_TEST);  // the copy obeys the scissor
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_[front_]);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_[1 - front_]);
+  glBlitFramebuffer(x, y, x + w, y + h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (x <= 0 && y <= 0 && x + w >= width_ && y + h >= height_) texturesEqual_ = true;
 }
 
 }  // namespace sb::platform

@@ -5,7 +5,10 @@
 //
 // RenderTarget holds two textures and renders in place by ping-pong: a pass
 // reads the current texture and writes the other, which then becomes current.
-// A pass therefore always sees the values from before the pass.
+// A pass therefore always sees the values from before the pass. A pass
+// limited to a rectangle (Gpu::BlitRect) needs the other texture to hold the
+// current values outside it: the target knows whether its two textures are
+// equal, and CopyFrontToBack makes them so.
 
 #include <cstdint>
 #include <memory>
@@ -68,15 +71,30 @@ class RenderTarget : public Texture {
   GLuint FrontFramebuffer() const { return fbo_[front_]; }
   /// The framebuffer a pass writes into; Swap() makes it current afterwards.
   GLuint BackFramebuffer() const { return fbo_[1 - front_]; }
-  void Swap() { front_ = 1 - front_; }
+  void Swap() {
+    front_ = 1 - front_;
+    texturesEqual_ = false;
+  }
   /// Fills the current texture with one colour (components 0..1).
   void Clear(float r, float g, float b, float a);
+  /// True when both textures hold the same texels (set by CopyFrontToBack
+  /// of the whole target; any Swap or Clear ends it).
+  bool texturesEqual() const { return texturesEqual_; }
+  /// Copies the texels of columns [x, x + w) and rows [y, y + h) of the
+  /// current texture into the other one, byte for byte. Copying the whole
+  /// target, or the rectangle of the last pass while the two were equal
+  /// before it, makes them equal.
+  void CopyFrontToBack(int x, int y, int w, int h);
+  /// Records that the textures are equal again (after CopyFrontToBack of the
+  /// only rectangle where they differed).
+  void MarkTexturesEqual() { texturesEqual_ = true; }
 
  private:
   std::string name_;
   GLuint tex_[2] = {0, 0};
   GLuint fbo_[2] = {0, 0};
   int front_ = 0;
+  bool texturesEqual_ = false;
 };
 
 }  // namespace sb::platform

@@ -1,8 +1,15 @@
 #include "platform/input/input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sb::platform {
+
+vec2 Input::Arrived(FingerEvent::Kind kind, int fingerId, vec2 position) {
+  if (wholePixels_) position = vec2(std::nearbyint(position.x), std::nearbyint(position.y));
+  if (observer_) observer_({frames_, kind, fingerId, position});
+  return position;
+}
 
 Input::Finger* Input::FindFinger(int id) {
   // The latest press of this id: a finger lifted and pressed again before
@@ -22,6 +29,7 @@ bool Input::HasEarlierRecord(const Finger& f) const {
 }
 
 void Input::FingerDown(int fingerId, vec2 position) {
+  position = Arrived(FingerEvent::Kind::Down, fingerId, position);
   if (Finger* f = FindFinger(fingerId); f != nullptr && f->down) {
     f->position = position;  // a repeated down is a move
     f->moved = true;
@@ -31,6 +39,7 @@ void Input::FingerDown(int fingerId, vec2 position) {
 }
 
 void Input::FingerMove(int fingerId, vec2 position) {
+  position = Arrived(FingerEvent::Kind::Move, fingerId, position);
   Finger* f = FindFinger(fingerId);
   if (f == nullptr || !f->down) return;
   if (f->position != position) f->moved = true;
@@ -38,6 +47,7 @@ void Input::FingerMove(int fingerId, vec2 position) {
 }
 
 void Input::FingerUp(int fingerId, vec2 position, bool canceled) {
+  position = Arrived(canceled ? FingerEvent::Kind::Cancel : FingerEvent::Kind::Up, fingerId, position);
   Finger* f = FindFinger(fingerId);
   if (f == nullptr || !f->down) return;
   f->position = position;
@@ -68,11 +78,14 @@ bool Input::IsClaimed(int fingerId) const {
 }
 
 void Input::BeginFrame() {
+  ++frames_;
   // Fingers whose end was reported last frame leave the list now.
   fingers_.erase(std::remove_if(fingers_.begin(), fingers_.end(), [](const Finger& f) { return f.reportedUp; }),
                  fingers_.end());
   touches_.clear();
   allTouches_.clear();
+  back_ = backPending_;
+  backPending_ = false;
   for (auto& f : fingers_) {
     // A new press of a finger whose previous press has not left the list
     // yet waits: the frame reports the old press's end, the next frame the

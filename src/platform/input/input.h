@@ -12,6 +12,8 @@
 // identifier used again) is seen Ended in one frame and Began, where it was
 // pressed again, in the next: each press is a touch of its own.
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "shared/math.h"
@@ -27,6 +29,18 @@ struct Touch {
   vec2 position{0.0f};
 };
 
+/// What a backend reported of one finger, as an observer of the input sees
+/// it (a proof of a winning try records these).
+struct FingerEvent {
+  enum class Kind : uint8_t { Down = 0, Move = 1, Up = 2, Cancel = 3 };
+  /// The frame whose touch list the event goes into (frames counted by
+  /// BeginFrame, from 0).
+  int64_t frame = 0;
+  Kind kind = Kind::Down;
+  int fingerId = 0;
+  vec2 position{0.0f};
+};
+
 class Input {
  public:
   // Events from the backend, in pixels with origin at the bottom left.
@@ -36,6 +50,15 @@ class Input {
 
   /// Builds this frame's touch list from the events since the last frame.
   void BeginFrame();
+  /// Frames begun so far: the frame that events arriving now belong to.
+  int64_t frameIndex() const { return frames_; }
+
+  /// Called with every finger event as it arrives, before it is taken in
+  /// (none by default; a try whose proof is recorded sets one).
+  void SetObserver(std::function<void(const FingerEvent&)> observer) { observer_ = std::move(observer); }
+  /// Rounds every position that arrives to whole pixels (halves to even),
+  /// so that a recorded try holds whole numbers (off by default).
+  void SetWholePixels(bool on) { wholePixels_ = on; }
 
   int TouchCount() const { return static_cast<int>(touches_.size()); }
   const Touch& GetTouch(int index) const { return touches_[static_cast<size_t>(index)]; }
@@ -50,6 +73,15 @@ class Input {
   /// and phases as touches() (for the interface, which follows the fingers
   /// it claimed).
   const std::vector<Touch>& allTouches() const { return allTouches_; }
+
+  /// The back key (Escape on a keyboard), from the backend; seen in the
+  /// next frame.
+  void PressBack() { backPending_ = true; }
+  /// The back key was pressed for this frame and nobody has taken it yet.
+  bool BackPressed() const { return back_; }
+  /// Takes this frame's back press (an open panel closes on it); the
+  /// backend does what it does with an untaken press (the desktop quits).
+  void ConsumeBack() { back_ = false; }
 
  private:
   struct Finger {
@@ -69,6 +101,13 @@ class Input {
   std::vector<Finger> fingers_;  // in the order they went down
   std::vector<Touch> touches_;
   std::vector<Touch> allTouches_;
+  bool backPending_ = false;
+  bool back_ = false;
+  vec2 Arrived(FingerEvent::Kind kind, int fingerId, vec2 position);
+
+  int64_t frames_ = 0;
+  std::function<void(const FingerEvent&)> observer_;
+  bool wholePixels_ = false;
 };
 
 }  // namespace sb::platform

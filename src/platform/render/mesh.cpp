@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine.h"
+#include "platform/gpu/gpu.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/node.h"
 
@@ -80,6 +81,7 @@ void Mesh::Draw() {
                  triangles_.data(), GL_DYNAMIC_DRAW);
     dirty_ = false;
   }
+  CountDrawCall();
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles_.size()), GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
 }

@@ -129,7 +129,9 @@ class Desktop {
           keepGoing = false;
           break;
         case SDL_KEYDOWN:
-          if (e.key.keysym.sym == SDLK_ESCAPE) keepGoing = false;
+          // Escape is the back key: an open panel takes it, else it quits
+          // (RunDesktop, after the frame).
+          if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0) in.PressBack();
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -272,6 +274,7 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
     Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!desktop.PumpEvents(engine)) break;
     engine.Frame(dt);
+    if (engine.input().BackPressed()) break;  // nothing took the back key
     bool lastFrame = options.maxFrames > 0 && frame >= options.maxFrames;
     if (lastFrame && !options.screenshot.empty()) {
       WriteScreenshot(options.screenshot, desktop.drawableW(), desktop.drawableH());
