@@ -1,6 +1,7 @@
 // The service worker: keeps this build's files in a cache so that the game
 // opens and plays offline after the first visit. scripts/web-build fills in
-// the build's version (a digest of its files) and the list of its files.
+// the build's version (the game's version and a digest of its files) and
+// the list of its files.
 //
 // install: fetch every file of the build into a cache named after the
 // version; activate: drop the caches of other versions and take over open

@@ -11,7 +11,7 @@
 //   --loads L             page loads for the first frame
 //
 // In order:
-//   1. sizes: every file of build/web, raw and gzip -9 (web/sizes.mjs);
+//   1. sizes: every file of build/web, raw, gzip -9 and Brotli 11 (web/sizes.mjs);
 //   2. the level: the catalogue level whose native BM_WorldStep median is
 //      the largest (a short pass over all of them, 3 repetitions);
 //   3. the step, in R rounds after one uncounted round (the browser's
@@ -41,6 +41,7 @@ import { measureSizes } from "../../web/sizes.mjs";
 const WARMUP_FRAMES = 120;
 const TIMED_FRAMES = 300;
 const SIZE_BUDGET = 400 * 1000;
+const BROTLI_SIZE_BUDGET = 320 * 1000;
 const FIRST_FRAME_BUDGET_MS = 1000;
 const STEP_RATIO_BUDGET = 1.3;
 
@@ -276,6 +277,7 @@ try {
     nativeStepUs,
     stepRatio: webStepUs / nativeStepUs,
     gzipBytes: sizes.total.gzip,
+    brotliBytes: sizes.total.br,
     rawBytes: sizes.total.raw,
     firstFrameMs: median(first),
     webFrameCpuMs: median(frame.web),
@@ -290,6 +292,7 @@ mkdirSync(dirname(o.out), { recursive: true });
 writeFileSync(o.out, JSON.stringify(figures, null, 2) + "\n");
 
 const rows = [
+  ["transferred, brotli", `${figures.brotliBytes.toLocaleString("en-US")} B`, `<= ${BROTLI_SIZE_BUDGET.toLocaleString("en-US")} B`, figures.brotliBytes <= BROTLI_SIZE_BUDGET],
   ["transferred, gzip -9", `${figures.gzipBytes.toLocaleString("en-US")} B`, `<= ${SIZE_BUDGET.toLocaleString("en-US")} B`, figures.gzipBytes <= SIZE_BUDGET],
   ["transferred, raw", `${figures.rawBytes.toLocaleString("en-US")} B`, "", null],
   ["first frame (median)", `${figures.firstFrameMs.toFixed(0)} ms`, `<= ${FIRST_FRAME_BUDGET_MS} ms`, figures.firstFrameMs <= FIRST_FRAME_BUDGET_MS],

@@ -2,6 +2,7 @@
 //
 //   sandblobs [--screen WxH] [--data-dir DIR] [--level N]
 //             [--frames N [--screenshot FILE.png]]
+//   sandblobs --version
 //
 // A portrait window, 540 x 960 unless --screen says otherwise; resizable and
 // high-DPI aware (the game draws at the window's pixel size). The mouse is
@@ -13,6 +14,7 @@
 // hint), so closing the window (its close button or Escape) saves nothing
 // new and loses nothing. --frames N stops after N frames and --screenshot
 // writes the last one as a PNG (checks without a person at the window).
+// --version prints the game's version and the content folder it reads.
 // Bad arguments: exit status 2 with a one-line message.
 
 #include <cerrno>
@@ -28,13 +30,15 @@
 #include "platform/backends/sdl/desktop.h"
 #include "platform/io/echo.h"
 #include "platform/io/files.h"
+#include "platform/io/version_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: sandblobs [--screen WxH] [--data-dir DIR] [--level N] [--frames N [--screenshot FILE.png]]\n";
+    "usage: sandblobs [--screen WxH] [--data-dir DIR] [--level N] [--frames N [--screenshot FILE.png]]\n"
+    "       sandblobs --version\n";
 
 int BadArgs(const std::string& message) {
   std::fprintf(stderr, "sandblobs: %s\n%s", message.c_str(), kUsage);
@@ -121,6 +125,9 @@ int main(int argc, char** argv) {
       options.screenshot = v;
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::fputs(sb::platform::VersionText("sandblobs").c_str(), stdout);
       return 0;
     } else {
       return BadArgs("unknown argument '" + sb::platform::Echo(a) + "'");

@@ -19,6 +19,7 @@
 #include "screens/top_block_mover.h"
 #include "screens/ui_layout.h"
 #include "screens/ui_manager.h"
+#include "shared/version.h"
 
 namespace sb::screens {
 namespace {
@@ -74,6 +75,13 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
 
     Node* gear = nullptr;
     out.settingsButton = BuildSettingsButton(l, in, &gear);
+
+    // The game's version, small in the bottom corner: a player quotes it
+    // with a bug report.
+    platform::UiText* version = l.Text(
+        l.Element(in, "Version", Anchor::BottomRight, vec2(-28.0f, 22.0f), vec2(320.0f, 44.0f), vec2(1.0f, 0.0f)),
+        std::string("v") + kVersion, 32.0f, caption);
+    version->alignment = platform::TextAlign::Right;
 
     auto* screen = in->AddComponent<ScreenIn>();
     screen->levelNbTxt = number;

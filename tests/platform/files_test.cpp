@@ -258,6 +258,36 @@ TEST(FilesTest, AssetPathsMapToContentFiles) {
   EXPECT_NE(error.find("Missing.json"), std::string::npos);
 }
 
+// Where a program finds its content: the install layout (bin/ beside
+// share/sandblobs), then content/ beside the program, then the build tree;
+// a folder counts only if it holds levels/.
+TEST(FilesTest, ContentIsFoundInstalledThenBesideTheProgramThenInTheBuildTree) {
+  namespace fs = std::filesystem;
+  const fs::path root = test::MakeTempDir("content-root");
+  const fs::path build = root / "src" / "content";
+  struct Case {
+    const char* name;
+    std::vector<const char*> folders;  // made under root
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"installed", {"usr/share/sandblobs/levels"}, root / "usr/share/sandblobs"},
+      {"installed before beside",
+       {"usr/share/sandblobs/levels", "usr/bin/content/levels"},
+       root / "usr/share/sandblobs"},
+      {"beside", {"usr/bin/content/levels"}, root / "usr/bin/content"},
+      {"share without levels", {"usr/share/sandblobs/shaders", "usr/bin/content/levels"}, root / "usr/bin/content"},
+      {"neither", {"usr/share/sandblobs", "usr/bin/content/shaders"}, build},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(root / "usr");
+    fs::create_directories(root / "usr/bin");
+    for (const char* f : c.folders) fs::create_directories(root / f);
+    EXPECT_EQ(AssetStore::FindRoot(root / "usr/bin", build), c.expected) << c.name;
+  }
+  EXPECT_EQ(AssetStore::FindRoot(fs::path(), build), build);
+}
+
 TEST(FilesTest, AnalyticsGoToTheJsonLinesFileInOrder) {
   auto dir = test::MakeTempDir("analytics");
   Analytics a;

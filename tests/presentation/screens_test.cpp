@@ -24,6 +24,7 @@
 #include "screens/screens_builder.h"
 #include "screens/top_block_mover.h"
 #include "screens/ui_manager.h"
+#include "shared/version.h"
 #include "support/gl_fixture.h"
 
 namespace sb::screens {
@@ -103,6 +104,31 @@ TEST_F(Screens_, StartScreenShowsTheStoredLevelInPlainDigits) {
   ui_->SetScreenInGame();
   ui_->SetScreenIn();
   EXPECT_EQ(built_.screenIn->levelNbTxt->text, "12");
+}
+
+// The version a player quotes with a bug report: small, in the start
+// screen's bottom-right corner, whole on the screen, clear of the invitation.
+TEST_F(Screens_, StartScreenShowsTheVersionSmallInItsCorner) {
+  ui_->SetScreenIn();
+  e_.Frames(1);
+  platform::Node* version = ui_->screenInGO->FindChild("Version");
+  ASSERT_NE(version, nullptr);
+  auto* text = version->GetComponent<platform::UiText>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, std::string("v") + kVersion);
+  EXPECT_LT(text->fontSize, 40.0f);
+  EXPECT_TRUE(version->ActiveInHierarchy());
+  const vec2 canvas = built_.canvas->GetComponent<platform::Canvas>()->Size();
+  auto frame = platform::ComputeFrame(*version);
+  ASSERT_TRUE(frame);
+  const platform::UiRect box = frame->CanvasBounds();
+  EXPECT_GE(box.min.x, canvas.x / 2);
+  EXPECT_LE(box.max.x, canvas.x);
+  EXPECT_GE(box.min.y, 0.0f);
+  EXPECT_LE(box.max.y, canvas.y / 10);
+  auto invite = platform::ComputeFrame(*ui_->screenInGO->FindChild("Invite"));
+  ASSERT_TRUE(invite);
+  EXPECT_LT(box.max.y, invite->CanvasBounds().min.y);
 }
 
 struct HintLook {

@@ -36,6 +36,13 @@ TEST(CliArgsTest, RunOptionsAreRead) {
   EXPECT_EQ(a->screenshotFile, "a.png");
 }
 
+TEST(CliArgsTest, VersionStandsAlone) {
+  std::string error;
+  auto a = ParseArgs(Split("--version"), &error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->command, CliArgs::Command::Version);
+}
+
 TEST(CliArgsTest, BadArgumentsAreRefused) {
   const char* cases[] = {
       "",
@@ -51,6 +58,8 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "solve --level 1 --all",
       "levels --level 3",
       "run --frobnicate",
+      "--version run",
+      "run --version",
   };
   for (const char* c : cases) {
     std::string error;

@@ -3,12 +3,13 @@
 // outside the folder (by "..", encodings or links), no other methods, no
 // requests addressed to another host name.
 import assert from "node:assert/strict";
-import { symlinkSync, unlinkSync } from "node:fs";
+import { readFileSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import net from "node:net";
 import { networkInterfaces } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
+import { brotliDecompressSync, gunzipSync } from "node:zlib";
 
 import { buildDir, startServer } from "./lib/harness.mjs";
 
@@ -24,10 +25,13 @@ after(async () => {
 
 // A raw request (the path is sent as written, not normalised by a URL
 // parser). Resolves to {status, headers, body}.
-function request(path, { method = "GET", host = `127.0.0.1:${server.port}` } = {}) {
+function request(path, { method = "GET", host = `127.0.0.1:${server.port}`, headers = {} } = {}) {
   return new Promise((resolve, reject) => {
     const socket = net.connect(server.port, "127.0.0.1", () => {
-      socket.write(`${method} ${path} HTTP/1.1\r\nHost: ${host}\r\nConnection: close\r\n\r\n`);
+      const extra = Object.entries(headers)
+        .map(([k, v]) => `${k}: ${v}\r\n`)
+        .join("");
+      socket.write(`${method} ${path} HTTP/1.1\r\nHost: ${host}\r\n${extra}Connection: close\r\n\r\n`);
     });
     const chunks = [];
     socket.on("data", (d) => chunks.push(d));
@@ -68,6 +72,46 @@ describe("web-serve", () => {
     assert.equal(head.body.length, 0);
   });
 
+  test("sends the precompressed copy the browser accepts, the file itself otherwise", async () => {
+    const wasm = readFileSync(join(buildDir, "sandblobs.wasm"));
+    const cases = [
+      // Accept-Encoding, the encoding sent
+      ["gzip, deflate, br", "br"],
+      ["br;q=1.0, gzip;q=0.8", "br"],
+      ["gzip", "gzip"],
+      ["br;q=0, gzip", "gzip"],
+      ["*", "br"],
+      ["*;q=0", null],
+      ["identity", null],
+      ["deflate", null],
+      [null, null],
+    ];
+    for (const [accept, encoding] of cases) {
+      const res = await request("/sandblobs.wasm", { headers: accept === null ? {} : { "Accept-Encoding": accept } });
+      assert.equal(res.status, 200, String(accept));
+      assert.ok(res.headers["content-type"].startsWith("application/wasm"), String(accept));
+      assert.equal(res.headers.vary, "Accept-Encoding", String(accept));
+      assert.equal(res.headers["content-encoding"], encoding ?? undefined, String(accept));
+      assert.equal(Number(res.headers["content-length"]), res.body.length, String(accept));
+      const decoded =
+        encoding === "br" ? brotliDecompressSync(res.body) : encoding === "gzip" ? gunzipSync(res.body) : res.body;
+      assert.ok(decoded.equals(wasm), `${accept}: the body is not the file`);
+    }
+    // Each form has its own ETag, so a cache never answers one with another.
+    const br = await request("/sandblobs.wasm", { headers: { "Accept-Encoding": "br" } });
+    const plain = await request("/sandblobs.wasm");
+    assert.notEqual(br.headers.etag, plain.headers.etag);
+    const again = await request("/sandblobs.wasm", { headers: { "Accept-Encoding": "br", "If-None-Match": br.headers.etag } });
+    assert.equal(again.status, 304);
+    // The packed content goes compressed too; pictures go as they are.
+    const data = await request("/content.data", { headers: { "Accept-Encoding": "br" } });
+    assert.equal(data.headers["content-encoding"], "br");
+    assert.ok(brotliDecompressSync(data.body).equals(readFileSync(join(buildDir, "content.data"))));
+    const png = await request("/icons/icon-192.png", { headers: { "Accept-Encoding": "br" } });
+    assert.equal(png.headers["content-encoding"], undefined);
+    assert.equal(png.headers.vary, undefined);
+  });
+
   test("refuses paths outside build/web, hidden files, other methods and other host names", async () => {
     for (const path of [
       "/../../../../etc/passwd",
@@ -94,11 +138,21 @@ describe("web-serve", () => {
     const name = `link-test-${process.pid}`;
     const link = join(buildDir, name);
     symlinkSync("/etc", link);
+    // A compressed copy that is a link out of the folder is not sent either.
+    const file = join(buildDir, `${name}.txt`);
+    writeFileSync(file, "plain\n");
+    symlinkSync("/etc/passwd", `${file}.br`);
     try {
       const res = await request(`/${name}/passwd`);
       assert.equal(res.status, 404);
+      const copy = await request(`/${name}.txt`, { headers: { "Accept-Encoding": "br" } });
+      assert.equal(copy.status, 200);
+      assert.equal(copy.headers["content-encoding"], undefined);
+      assert.equal(copy.body.toString(), "plain\n");
     } finally {
       unlinkSync(link);
+      unlinkSync(`${file}.br`);
+      unlinkSync(file);
     }
   });
 

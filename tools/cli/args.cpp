@@ -44,7 +44,8 @@ const char* Usage() {
          "       sandblobs-cli solve (--level N | --all) [--data-dir DIR]\n"
          "       sandblobs-cli levels\n"
          "       sandblobs-cli share (--level N | --file F.json) [--name NAME] [--data-dir DIR]\n"
-         "       sandblobs-cli import (--code CODE | --code-file F) [--data-dir DIR]\n";
+         "       sandblobs-cli import (--code CODE | --code-file F) [--data-dir DIR]\n"
+         "       sandblobs-cli --version\n";
 }
 
 std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::string* error) {
@@ -65,6 +66,9 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     out.command = CliArgs::Command::Share;
   else if (cmd == "import")
     out.command = CliArgs::Command::Import;
+  else if (cmd == "--version")
+    return args.size() == 1 ? std::optional<CliArgs>(CliArgs{.command = CliArgs::Command::Version})
+                            : fail("--version takes no other arguments");
   else
     return fail("unknown command '" + platform::Echo(cmd) + "'");
 

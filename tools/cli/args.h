@@ -6,6 +6,7 @@
 //   levels
 //   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
 //   import (--code CODE | --code-file F) [--data-dir DIR]
+//   --version
 
 #include <optional>
 #include <string>
@@ -14,7 +15,7 @@
 namespace sb::tools {
 
 struct CliArgs {
-  enum class Command { Run, Solve, Levels, Share, Import };
+  enum class Command { Run, Solve, Levels, Share, Import, Version };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.

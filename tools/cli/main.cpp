@@ -10,6 +10,7 @@
 #include "cli/runner.h"
 #include "cli/share.h"
 #include "cli/solve.h"
+#include "platform/io/version_text.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
       return sb::tools::ShareLevel(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Import:
       return sb::tools::ImportLevel(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Version:
+      std::cout << sb::platform::VersionText("sandblobs-cli");
+      return 0;
   }
   return 1;
 }

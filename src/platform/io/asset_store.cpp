@@ -7,6 +7,9 @@
 #ifndef SB_CONTENT_DIR
 #define SB_CONTENT_DIR "content"
 #endif
+#ifndef SB_INSTALLED_CONTENT
+#define SB_INSTALLED_CONTENT "../share/sandblobs"
+#endif
 
 namespace sb::platform {
 namespace fs = std::filesystem;
@@ -27,14 +30,20 @@ std::optional<std::string> AssetStore::LoadText(std::string_view assetPath, std:
   return ReadTextFile(Resolve(assetPath), error);
 }
 
+fs::path AssetStore::FindRoot(const fs::path& programDir, const fs::path& buildTree) {
+  if (!programDir.empty()) {
+    for (const fs::path& candidate : {programDir / SB_INSTALLED_CONTENT, programDir / "content"}) {
+      std::error_code ec;
+      if (fs::is_directory(candidate / "levels", ec)) return candidate.lexically_normal();
+    }
+  }
+  return buildTree;
+}
+
 fs::path AssetStore::DefaultRoot() {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path beside = exe.parent_path() / "content";
-    if (fs::is_directory(beside / "levels", ec)) return beside;
-  }
-  return fs::path(SB_CONTENT_DIR);
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return FindRoot(ec ? fs::path() : exe.parent_path(), fs::path(SB_CONTENT_DIR));
 }
 
 }  // namespace sb::platform

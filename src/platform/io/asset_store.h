@@ -1,7 +1,8 @@
 #pragma once
 // AssetStore: authored content found by a text path. Content lives in one
-// folder (content/ in the source tree, beside the executable, or /content in
-// the web build's packed file system):
+// folder (share/sandblobs in an installed game, content/ beside the
+// executable or in the source tree, /content in the web build's packed file
+// system):
 //   "Levels/<name>"      -> levels/<name>.json
 //   "Shaders/<name>"     -> shaders/<name>.glsl
 //   any other path       -> the path itself under the content folder
@@ -26,9 +27,15 @@ class AssetStore {
   /// The asset's text, or nullopt with a message naming the file in *error.
   std::optional<std::string> LoadText(std::string_view assetPath, std::string* error) const;
 
-  /// The content folder to use when none is given: content/ beside the
-  /// executable if present, else the source tree's content folder.
+  /// The content folder to use when none is given: FindRoot for the running
+  /// executable's folder and the source tree's content folder.
   static std::filesystem::path DefaultRoot();
+  /// The first of these that holds a levels/ folder: `programDir`/../share/
+  /// sandblobs (the install layout: bin/ and share/ side by side),
+  /// `programDir`/content (a copied game); else `buildTree`. An empty
+  /// `programDir` (unknown) gives `buildTree`.
+  static std::filesystem::path FindRoot(const std::filesystem::path& programDir,
+                                        const std::filesystem::path& buildTree);
 
  private:
   std::filesystem::path root_;

@@ -47,11 +47,15 @@ function requireBuild() {
 
 /// Starts scripts/web-serve on a free port (or `port`) for build/web (or
 /// `root`, another folder under build/); resolves to {url, port, stop()}
-/// once it listens.
-export async function startServer({ port = 0, root = null } = {}) {
+/// once it listens. With `log`, `requests` holds one entry a request the
+/// server answered: {status, method, url, bytes, encoding} (bytes and
+/// encoding for a file sent).
+export async function startServer({ port = 0, root = null, log = false } = {}) {
   if (root === null) requireBuild();
   const args = [join(repoRoot, "scripts", "web-serve"), "--port", String(port)];
   if (root !== null) args.push("--root", root);
+  if (log) args.push("--verbose");
+  const requests = [];
   const child = spawn(process.execPath, args, {
     stdio: ["ignore", "pipe", "pipe"],
   });
@@ -73,9 +77,20 @@ export async function startServer({ port = 0, root = null } = {}) {
       reject(new Error(`web-serve exited (${code}): ${stderr}`));
     });
   });
+  let pending = "";
+  child.stdout.on("data", (d) => {
+    pending += d;
+    const lines = pending.split("\n");
+    pending = lines.pop();
+    for (const line of lines) {
+      const m = /^(\d{3}) (\S+) (\S+)(?: (\d+) (\S+))?$/.exec(line);
+      if (m) requests.push({ status: Number(m[1]), method: m[2], url: m[3], bytes: Number(m[4] ?? 0), encoding: m[5] ?? null });
+    }
+  });
   child.stdout.resume();
   return {
     url,
+    requests,
     port: Number(new URL(url).port),
     stop: () =>
       new Promise((done) => {
