@@ -1,9 +1,9 @@
 #include "level/level_writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "level/float_text.h"
 #include "level/level_names.h"
 
 namespace sb::level {
@@ -18,9 +18,7 @@ void Number(std::string& out, float v) {
     out += std::signbit(v) ? "-0.0" : "0";
     return;
   }
-  char buf[32];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
+  out += FloatText(v);
 }
 
 void Text(std::string& out, const std::string& s) {
