@@ -85,6 +85,19 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
   }
 }
 
+TEST(CliArgsTest, MessagesQuoteArgumentsEscapedAndCut) {
+  const std::string hostile = "\x1b]0;owned\x07" + std::string(5000, 'x');
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{hostile}, std::vector<std::string>{"run", hostile}}) {
+    std::string error;
+    EXPECT_FALSE(ParseArgs(args, &error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x07'), std::string::npos) << error;
+    EXPECT_NE(error.find("\\x1b]0;owned\\x07"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u) << error;
+  }
+}
+
 TEST(CliScriptTest, ActionsAreRead) {
   std::string error;
   auto s = ParseScript(R"([

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/io/echo.h"
+
 namespace sb::tools {
 namespace {
 
@@ -91,7 +93,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     return args.size() == 1 ? std::optional<CliArgs>(CliArgs{.command = CliArgs::Command::Version})
                             : fail("--version takes no other arguments");
   else
-    return fail("unknown command '" + cmd + "'");
+    return fail("unknown command '" + platform::Echo(cmd) + "'");
 
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -161,7 +163,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     } else if (a == "--screenshot" && isRun) {
       if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--screenshot needs a file");
     } else {
-      return fail("unknown option '" + a + "' for " + cmd);
+      return fail("unknown option '" + platform::Echo(a) + "' for " + cmd);
     }
   }
   if (out.command == CliArgs::Command::Sheet && (out.screenshotFile.empty() || out.inputs.empty())) {
