@@ -93,6 +93,7 @@ void Master::Play() {
   if (sdfManager != nullptr) sdfManager->diggingOn = true;
   if (uiManager != nullptr) uiManager->SetScreenInGame();
   Reports().GameStarted(LevelText(PlayedLevel()), Replaying());
+  engine().sounds().Emit(SoundCue::LevelStart);
 }
 
 void Master::Win() {
@@ -101,6 +102,7 @@ void Master::Win() {
   AdvanceLevel();
   if (sdfManager != nullptr) sdfManager->diggingOn = false;
   hintTaken = false;
+  engine().sounds().Emit(SoundCue::Win);
   if (uiManager != nullptr) uiManager->SetScreenOutPart1();
 }
 

@@ -40,11 +40,11 @@ void SettingsStore::Load() {
       return;
     }
   }
-  const std::string keptPath = settingsPath + ".damaged";
+  std::filesystem::path kept;
   std::string renameError;
-  if (platform::RenameFile(settingsPath, keptPath, &renameError)) {
+  if (platform::RenameAside(settingsPath, settingsPath + ".damaged", &kept, &renameError)) {
     std::fprintf(stderr, "sandblobs: %s: %s; kept as %s, the default settings are used\n", settingsPath.c_str(),
-                 error.c_str(), keptPath.c_str());
+                 error.c_str(), kept.string().c_str());
   } else {
     std::fprintf(stderr, "sandblobs: %s: %s; it could not be kept aside (%s); the default settings are used\n",
                  settingsPath.c_str(), error.c_str(), renameError.c_str());

@@ -2,25 +2,35 @@
 // Engine: the services that the game code reaches, and the frame loop.
 //
 // Frame order (Engine::Frame):
-//   1. read input: the touch list for this frame is built from the backend's
+//   1. the frame's clock: frame count, game time and frame duration advance
+//      first, so that everything below (the interface's callbacks included)
+//      reads this frame's time
+//   2. read input: the touch list for this frame is built from the backend's
 //      events (Input::BeginFrame); touches that begin on an interface control
-//      are claimed and its callbacks fire (ProcessInterfaceInput)
-//   2. Start of components that became active since the last frame
-//   3. the due fixed steps: the accumulator gains the frame's duration and
+//      are claimed and its callbacks fire (ProcessInterfaceInput); then the
+//      controls posted since the last frame act (PostControl)
+//   3. Start of components that became active since the last frame
+//   4. the due fixed steps: the accumulator gains the frame's duration and
 //      each whole fixed step (1/60 s) runs FixedUpdate on every component
 //      (none while the world is paused)
-//   4. Update of every component (creation order)
-//   5. timed routines waiting for seconds or for the next frame
-//   6. draw (when a GPU is attached)
-//   7. routines waiting for the end of the frame
-//   8. the frame's GPU commands are flushed (when a GPU is attached)
-//   9. destroyed nodes are freed
+//   5. Update of every component (creation order)
+//   6. timed routines waiting for seconds or for the next frame
+//   7. draw (when a GPU is attached)
+//   8. routines waiting for the end of the frame
+//   9. the frame's GPU commands are flushed (when a GPU is attached)
+//  10. destroyed nodes are freed
+// A routine that a tap starts thus waits from the frame of the tap: a wait of
+// 0.25 s resumes 15 frames later at 60 frames per second, and a routine that
+// waits for the next frame first draws its starting state in the tap's frame.
 // One engine exists at a time; Engine::Current() reaches it from anywhere.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "platform/audio/sound_cues.h"
 #include "platform/input/input.h"
 #include "platform/io/analytics.h"
 #include "platform/io/asset_store.h"
@@ -99,6 +109,19 @@ class Engine {
   }
   MotionPreference& motion() { return motion_; }
   const MotionPreference& motion() const { return motion_; }
+  /// The sounds and vibrations asked for this frame (audio/audio_system.h
+  /// plays them).
+  SoundCues& sounds() { return sounds_; }
+  /// Where rendered sound goes, or null (no sound: tests, the validator).
+  /// Set by the backend or the runner; not owned.
+  AudioOutput* audioOutput() { return audioOutput_; }
+  void SetAudioOutput(AudioOutput* out) { audioOutput_ = out; }
+  /// A short vibration of `ms` milliseconds where the device has one (the
+  /// web's navigator.vibrate; the desktop has none). Set by the backend.
+  void SetVibrator(std::function<void(int ms)> vibrate) { vibrate_ = std::move(vibrate); }
+  void Vibrate(int ms) {
+    if (vibrate_) vibrate_(ms);
+  }
 
   /// GPU services, or nullptr when none is attached (pure CPU tests).
   Gpu* gpu() { return gpu_.get(); }
@@ -119,6 +142,12 @@ class Engine {
 
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
+  /// Runs `action` in the next frame's input step, right after the
+  /// interface's own callbacks: with that frame's clock and frame count, as a
+  /// button's onClick runs. The headless runner's scripted presses (play,
+  /// hint, reset, skip, next) go through it, so a script and a finger give
+  /// the same frames.
+  void PostControl(std::function<void()> action);
   /// True while the routine phase after drawing runs.
   bool inEndOfFrame() const { return inEndOfFrame_; }
 
@@ -133,9 +162,13 @@ class Engine {
   Analytics analytics_;
   MotionPreference motion_;
   std::unique_ptr<FileTransfer> fileTransfer_ = std::make_unique<FileTransfer>();
+  SoundCues sounds_;
+  AudioOutput* audioOutput_ = nullptr;
+  std::function<void(int)> vibrate_;
   std::unique_ptr<Gpu> gpu_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Scene> scene_;
+  std::vector<std::function<void()>> postedControls_;
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
   bool drawing_ = true;

@@ -83,6 +83,7 @@ bool Diaphragm::ReducedMotion() const { return engine().motion().Reduced(); }
 
 void Diaphragm::AnimatePart1() {
   node().SetActive(true);
+  engine().sounds().Emit(SoundCue::Iris);
   if (!ReducedMotion()) {
     SetFade(1.0f);
     ClosingCRT(kOpenDistance, kRimDistance, dureeAnim_Part1, false);
@@ -101,6 +102,7 @@ void Diaphragm::AnimatePart1() {
 }
 
 void Diaphragm::AnimatePart2() {
+  engine().sounds().Emit(SoundCue::Iris);
   if (!ReducedMotion()) {
     ClosingCRT(kRimDistance, distMin, dureeAnim_Part2, true);
     return;

@@ -16,10 +16,12 @@
 //
 // Reset (called by SDF_Manager::Reset after it placed the quad and chose the
 // targets), in this order: take the targets and the quad, SetUpdateMat, draw
-// sand then rock with the init materials (InitRTWithMat), initialized =
-// false, new CPU copies of the targets' sizes, then WaitAndInitializeData:
-// in the second frame after the reset's frame the targets are read back into
-// the copies and initialized becomes true. Until then every sample is
+// sand then rock with the init materials (InitRTWithMat; a field drawn from
+// the same values before in the process is written from its kept texels
+// instead), initialized = false, new CPU copies of the targets' sizes, then
+// WaitAndInitializeData: in the second frame after the reset's frame the
+// targets are read back into the copies (and kept for the next reset, the
+// sand only when no carve came before) and initialized becomes true. Until then every sample is
 // (0, 0, 0) and the CPU carve does nothing (the GPU carve still runs and is
 // picked up by the read-back).
 //
@@ -82,6 +84,15 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   float minimalMoveDistance = 0.1f;  // world units
   vec2 currentTouchPoint{0.0f};
   vec2 previousTouchPoint{0.0f};
+
+  // What has been carved, for the dig sound: the length of every carve
+  // since creation (world units; a dab of a new touch counts as
+  // kDabLength), the number of carves, and where the last one ended. Only
+  // counted, never read by the carving.
+  static constexpr float kDabLength = 0.05f;
+  double carvedLength = 0.0;
+  uint64_t nbCarves = 0;
+  vec2 lastCarveEnd{0.0f};
 
   // CPU copies.
   bool initialized = false;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -33,6 +34,48 @@ namespace {
 // The mouse is finger 0; touch-screen fingers are numbered from 1 as they go
 // down.
 constexpr int kMouseFinger = 0;
+
+// The sound: an SDL audio device in queue mode (float stereo, 48 kHz). The
+// game renders on the main thread each frame and queues what it rendered;
+// there is no audio callback and nothing is shared with SDL's audio thread.
+class SdlAudioOutput : public AudioOutput {
+ public:
+  ~SdlAudioOutput() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  /// Opens the default device; false (and why on standard error) when there
+  /// is none: the game then plays silent.
+  bool Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "desktop: no sound (%s)\n", SDL_GetError());
+      return false;
+    }
+    started_ = true;
+    SDL_AudioSpec want{};
+    want.freq = kAudioSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      std::fprintf(stderr, "desktop: no sound device (%s)\n", SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+  bool live() const override { return true; }
+  int QueuedFrames() const override { return static_cast<int>(SDL_GetQueuedAudioSize(device_) / 8); }
+  void Queue(const float* interleaved, int frames) override {
+    SDL_QueueAudio(device_, interleaved, static_cast<Uint32>(frames) * 8);
+  }
+
+ private:
+  SDL_AudioDeviceID device_ = 0;
+  bool started_ = false;
+};
 
 class Desktop {
  public:
@@ -53,6 +96,17 @@ class Desktop {
       return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to its offscreen or dummy driver and
+    // "opens" a window nobody sees: refuse that unless it was asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        (asked == nullptr || std::strcmp(asked, driver) != 0)) {
+      *error =
+          "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set, or no display server answers); "
+          "sandblobs-cli plays the game without a window";
+      return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -279,6 +333,8 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
   Engine engine(config);
   engine.AttachGpu();
   engine.gpu()->SetScreenFramebuffer(0, desktop.drawableW(), desktop.drawableH());
+  SdlAudioOutput audio;
+  if (audio.Open()) engine.SetAudioOutput(&audio);
   if (buildScene && !buildScene(engine, &error)) {
     std::fprintf(stderr, "desktop: %s\n", error.c_str());
     engine.Shutdown();

@@ -9,12 +9,18 @@
 // durations, the left mouse button as one finger and touch-screen fingers
 // (SDL_FINGER* events) as further fingers, all fed to Input in drawable
 // pixels from the bottom left; files dropped on the window go to
-// Input::FileDropped (the game reads a dropped progress file); resizing updates Engine::screen(); the
-// window's close button or Escape ends the loop cleanly. While the window
-// is minimised or hidden no frame runs (the world is paused and nothing is
-// drawn; the loop sleeps on the event queue), and the first frame after it
-// comes back lasts one fixed step, so there is no catch-up burst.
-// Lacks: game keyboard input, gamepads, audio, full-screen switching.
+// Input::FileDropped (the game reads a dropped progress file); resizing
+// updates Engine::screen(); the window's close button or Escape (the back
+// key, when no open panel takes it) ends the loop cleanly; sound through
+// SDL's default audio device in queue mode (float stereo, 48 kHz, about 60 ms
+// queued; no device: silent, with one line on standard error). While the
+// window is minimised or hidden no frame runs (the world is paused and
+// nothing is drawn; the loop sleeps on the event queue), and the first frame
+// after it comes back lasts one fixed step, so there is no catch-up burst.
+// Without a display (no X or Wayland server to reach) it opens no window:
+// RunDesktop says so and returns 1, rather than SDL's offscreen fallback.
+// Lacks: vibration (Engine::Vibrate does nothing), other game keyboard
+// input, gamepads, full-screen switching.
 //
 // The application's entry point parses its arguments (`--screen WxH`) and
 // calls RunDesktop with the scene builder; nothing outside this folder
