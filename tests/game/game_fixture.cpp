@@ -43,7 +43,8 @@ nlohmann::json FixtureLevel(const std::string& file) {
 fs::path MakeContentWithEveryLevel(const std::string& tag, const nlohmann::json& level) {
   const fs::path source = SourceContent();
   const fs::path dir = test::MakeTempDir("content-" + tag);
-  for (const char* entry : {"scene.json", "shaders", "fonts"}) fs::create_symlink(source / entry, dir / entry);
+  for (const char* entry : {"scene.json", "sounds.json", "shaders", "fonts"})
+    fs::create_symlink(source / entry, dir / entry);
   fs::create_directories(dir / "levels");
   level::LevelManager catalogue;
   catalogue.Awake();  // fills the names
