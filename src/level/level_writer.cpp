@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "level/level_names.h"
 
@@ -19,8 +20,18 @@ void Number(std::string& out, float v) {
     return;
   }
   char buf[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, res.ptr);
+#else
+  // A C++ library without the floating-point to_chars (the web build's): the
+  // fewest significant digits that read back to `v` (9 always do).
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  out += buf;
+#endif
 }
 
 void Text(std::string& out, const std::string& s) {
