@@ -2,7 +2,8 @@
 // sandblobs.js) fill in, the graphics context made early, the loading
 // progress shown until the first frame,
 // the error display, the refusal of the browser's own gestures, and the
-// service worker that keeps the game playable offline.
+// service worker that keeps the game playable offline (registered after the
+// first frame).
 (function () {
   "use strict";
   var loading = document.getElementById("loading");
@@ -89,11 +90,19 @@
   document.addEventListener("gesturestart", function (e) { e.preventDefault(); });
   document.addEventListener("contextmenu", function (e) { e.preventDefault(); });
 
-  if ("serviceWorker" in navigator && window.isSecureContext) {
-    window.addEventListener("load", function () {
-      navigator.serviceWorker.register("sw.js").catch(function (e) {
-        console.warn("sandblobs: offline play is not available: " + e);
-      });
+  // The service worker, registered once the first frame is drawn: by then
+  // the page has fetched every file of the build, and the worker fills its
+  // cache from the browser's copies (sw.js) instead of downloading the build
+  // a second time while the game's own files are still arriving.
+  function registerWorker() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("sw.js").catch(function (e) {
+      console.warn("sandblobs: offline play is not available: " + e);
     });
   }
+  var firstFrame = window.Module.sbOnFirstFrame;
+  window.Module.sbOnFirstFrame = function () {
+    firstFrame();
+    setTimeout(registerWorker, 0);
+  };
 })();

@@ -29,7 +29,14 @@
 //      kept frames of a side;
 //   5. the first frame: L loads of the game page in fresh browser contexts
 //      (nothing cached), each the page's own count from the start of the
-//      navigation to the first drawn frame; the figure is the median.
+//      navigation to the first drawn frame; the figure is the median;
+//   6. the phone: every Descent level and the rigid-box level traced along
+//      their solutions on a 390 x 844 page at 3x with the CPU slowed down
+//      4x (bench/web/phone.mjs): the main thread's frame times (95th
+//      percentile, share over 33 ms) and the world's pixels per frame;
+//   7. the first visit on a phone: 4x CPU, 1.6 Mbps and 150 ms, gzip, the
+//      service worker allowed (bench/web/firstvisit.mjs): the first frame
+//      and the bytes sent against the page's own.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -37,6 +44,8 @@ import { dirname, join, resolve } from "node:path";
 
 import { buildDir, launchBrowser, phone, startServer, waitForStart } from "../../tests/web/lib/harness.mjs";
 import { measureSizes } from "../../web/sizes.mjs";
+import { BYTES_RATIO_TARGET, FIRST_FRAME_TARGET_MS, firstVisitFigures } from "./firstvisit.mjs";
+import { FRAME_BUDGET_MS, PHONE_LEVELS, catalogue, phoneFigures } from "./phone.mjs";
 
 const WARMUP_FRAMES = 120;
 const TIMED_FRAMES = 300;
@@ -51,7 +60,7 @@ function fail(message) {
 }
 
 function parseArgs(argv) {
-  const o = { rounds: 5, loads: 5, level: null };
+  const o = { rounds: 5, loads: 5, level: null, phoneLevels: PHONE_LEVELS };
   for (let i = 0; i < argv.length; ++i) {
     const key = argv[i];
     const value = argv[++i];
@@ -74,6 +83,9 @@ function parseArgs(argv) {
         break;
       case "--level":
         o.level = value;
+        break;
+      case "--phone-levels":
+        o.phoneLevels = value === "none" ? [] : value.split(",");
         break;
       case "--rounds":
       case "--loads":
@@ -99,17 +111,6 @@ function run(file, args) {
   const r = spawnSync(file, args, { encoding: "utf8", maxBuffer: 64 << 20 });
   if (r.status !== 0) fail(`${file} ${args.join(" ")} failed (${r.status}): ${r.stderr || r.error}`);
   return r.stdout;
-}
-
-// The catalogue in game order: level number (1-based) by name.
-function catalogue(cli) {
-  const numbers = new Map();
-  for (const line of run(cli, ["levels"]).split("\n")) {
-    if (!line.trim()) continue;
-    const entry = JSON.parse(line);
-    numbers.set(entry.name, entry.index + 1);
-  }
-  return numbers;
 }
 
 // Runs the native BM_WorldStep benchmarks matching `filter`; gives
@@ -269,6 +270,10 @@ try {
   const frame = await frameFigures(o, browser, server.url, numbers.get(level), level);
   process.stderr.write("bench/web: first frame\n");
   const first = await firstFrames(o, browser, server.url);
+  process.stderr.write("bench/web: the phone (4x CPU, 390 x 844 at 3x)\n");
+  const phone = await phoneFigures(browser, server.url, numbers, { levels: o.phoneLevels });
+  process.stderr.write("bench/web: the first visit on a phone (4x CPU, 1.6 Mbps, 150 ms)\n");
+  const firstVisit = await firstVisitFigures(browser, { loads: 3 });
   const webStepUs = median(step.web);
   const nativeStepUs = median(step.native);
   figures = {
@@ -282,6 +287,8 @@ try {
     firstFrameMs: median(first),
     webFrameCpuMs: median(frame.web),
     nativeFrameCpuMs: median(frame.native),
+    phone,
+    firstVisit,
   };
 } finally {
   await server.stop();
@@ -302,6 +309,16 @@ const rows = [
   ["frame CPU, web (median)", `${figures.webFrameCpuMs.toFixed(2)} ms`, "", null],
   ["frame CPU, native (median)", `${figures.nativeFrameCpuMs.toFixed(2)} ms`, "", null],
 ];
+for (const p of figures.phone) {
+  rows.push([`phone ${p.level}: frame p95`, `${p.p95Ms.toFixed(1)} ms`, `<= ${FRAME_BUDGET_MS.toFixed(1)} ms`, p.p95Ms <= FRAME_BUDGET_MS]);
+  rows.push([`phone ${p.level}: frames over 33 ms`, `${(100 * p.over33).toFixed(2)} %`, "<= 1 %", p.over33 <= 0.01]);
+  rows.push([`phone ${p.level}: median, max`, `${p.medianMs.toFixed(1)}, ${p.maxMs.toFixed(0)} ms`, "", null]);
+  rows.push([`phone ${p.level}: world pixels / frame`, `${p.worldPixels.toLocaleString("en-US")}`, "", null]);
+}
+const fv = figures.firstVisit;
+rows.push(["phone first visit: first frame", `${fv.firstFrameMs.toFixed(0)} ms`, `<= ${FIRST_FRAME_TARGET_MS} ms`, fv.firstFrameMs <= FIRST_FRAME_TARGET_MS]);
+rows.push(["phone first visit: bytes / page's own", `${fv.bytesRatio.toFixed(3)}`, `<= ${BYTES_RATIO_TARGET}`, fv.bytesRatio <= BYTES_RATIO_TARGET]);
+rows.push(["phone first visit: bytes, page's own", `${fv.bytes.toLocaleString("en-US")}, ${fv.pageBytes.toLocaleString("en-US")} B`, "", null]);
 const w = [0, 1, 2].map((i) => Math.max(...rows.map((r) => r[i].length)));
 console.log(`Web build figures (${o.rounds} interleaved rounds, ${o.loads} loads; medians), written to ${o.out}`);
 for (const [name, value, target, ok] of rows) {

@@ -11,7 +11,7 @@
 //         surface (dug channels included) and lit on faces turned upward;
 //   rock: the tile, with a dark outline and a bevel lit from above, drawn
 //         over the sand;
-//   elsewhere fully transparent. Edges are anti-aliased over one pixel.
+//   elsewhere nothing is drawn. Edges are anti-aliased over one pixel.
 // _camPos (the camera position) centres a faint vignette, so that the shaft
 // of a Descent level darkens away from the part in view.
 
@@ -67,6 +67,9 @@ void main() {
 
   // Anti-aliasing width: about one screen pixel in world units.
   float aa = max(length(fwidth(v_world)), 1.0e-4);
+  // Plain sky: both alphas below are exactly 0, and a fragment of alpha 0
+  // leaves the screen as it is; nothing more to work out.
+  if (sand.x <= -aa && rock.x <= -aa) discard;
   float range = max(_range, 1.0e-4);
 
   // The outward surface normal is minus the gradient; faces whose normal

@@ -1,9 +1,9 @@
 // The web game's entry point: the play scene on the page's canvas through the
 // web backend, with the same controls and state object as the headless
-// runner, and the current level's hint strokes for the browser tests. The
-// page address option ?level=N stores level N in the save file before the
-// scene is built, as the desktop game's --level does (the other saved values
-// are kept).
+// runner, and the current level's hint and solution strokes for the browser
+// tests and benchmarks. The page address option ?level=N stores level N in
+// the save file before the scene is built, as the desktop game's --level
+// does (the other saved values are kept).
 
 #include <algorithm>
 #include <cstdio>
@@ -19,13 +19,14 @@
 
 namespace {
 
-// The current level's recorded hint strokes, in play order:
-// [{index, delay, points: [[x, y], ...]}] in world units (empty without a hint).
-nlohmann::json HintStrokes() {
+// The current level's recorded strokes of `group` ("Hint", or "Solution" of
+// a Descent level), in play order: [{index, delay, points: [[x, y], ...]}]
+// in world units (empty without them).
+nlohmann::json LevelStrokes(const char* group) {
   nlohmann::json out = nlohmann::json::array();
   const auto& data = sb::level::LevelManager::data;
   if (!data || !data->initTemplate) return out;
-  const sb::level::LevelNode* hint = data->initTemplate->FindChild("Hint");
+  const sb::level::LevelNode* hint = data->initTemplate->FindChild(group);
   if (hint == nullptr) return out;
   for (int i = 0; i < hint->ChildCount(); ++i) {
     const sb::level::LevelNode* stroke = hint->Child(i);
@@ -89,6 +90,7 @@ int main() {
                    {"reset", control(&sb::app::PlayScene::reset)},
                    {"skip", control(&sb::app::PlayScene::skip)},
                    {"next", control(&sb::app::PlayScene::next)}};
-  game.queries = {{"hintStrokes", HintStrokes}};
+  game.queries = {{"hintStrokes", [] { return LevelStrokes("Hint"); }},
+                  {"solutionStrokes", [] { return LevelStrokes("Solution"); }}};
   return sb::platform::RunWebGame(std::move(game));
 }

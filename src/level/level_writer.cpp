@@ -20,17 +20,17 @@ void Number(std::string& out, float v) {
     return;
   }
   char buf[32];
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-#else
-  // A C++ library without the floating-point to_chars (the web build's): the
-  // fewest significant digits that read back to `v` (9 always do).
+#if defined(__EMSCRIPTEN__)
+  // Emscripten's C++ library (3.1.6) has no floating-point to_chars: the
+  // fewest significant digits (of 1 to 9) whose %g form reads back exactly.
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
     if (std::strtof(buf, nullptr) == v) break;
   }
   out += buf;
+#else
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
 #endif
 }
 

@@ -3,115 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "physics/blob.h"
+#include "shared/lanes.h"
 
 namespace sb::physics {
 namespace {
 
-// ---------------------------------------------------------------------------
-// Four floats, four lanes. Every operation is the IEEE single-precision
-// operation of each lane, so a lane computes exactly what the scalar code
-// computes. Two sets: SSE2 vectors where the processor has them, plain
-// floats otherwise (and for the tests, which compare both with the scalar
-// solver).
-
-namespace portable {
-// Plain floats: without SSE2 the four lanes are four independent chains that
-// the processor can still overlap.
-struct F4 {
-  float v[4];
-};
-struct M4 {
-  bool v[4];
-};
-#define SB_LANEWISE(op)                                    \
-  inline F4 operator op(F4 a, F4 b) {                      \
-    F4 r;                                                  \
-    for (int k = 0; k < 4; ++k) r.v[k] = a.v[k] op b.v[k]; \
-    return r;                                              \
-  }
-SB_LANEWISE(+)
-SB_LANEWISE(-)
-SB_LANEWISE(*)
-SB_LANEWISE(/)
-#undef SB_LANEWISE
-inline M4 operator&(M4 a, M4 b) {
-  M4 r;
-  for (int k = 0; k < 4; ++k) r.v[k] = a.v[k] && b.v[k];
-  return r;
-}
-struct Ops {
-  using F4 = portable::F4;
-  using M4 = portable::M4;
-  static F4 Load(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
-  static void Store(float* p, F4 a) {
-    for (int k = 0; k < 4; ++k) p[k] = a.v[k];
-  }
-  static F4 Sqrt(F4 a) {
-    F4 r;
-    for (int k = 0; k < 4; ++k) r.v[k] = std::sqrt(a.v[k]);
-    return r;
-  }
-  static F4 Splat(float f) { return {{f, f, f, f}}; }
-  static F4 Neg(F4 a) {
-    F4 r;
-    for (int k = 0; k < 4; ++k) r.v[k] = -a.v[k];
-    return r;
-  }
-  static M4 NotEqual(F4 a, F4 b) {
-    M4 r;
-    for (int k = 0; k < 4; ++k) r.v[k] = a.v[k] != b.v[k];
-    return r;
-  }
-  static F4 Select(M4 m, F4 a, F4 b) {
-    F4 r;
-    for (int k = 0; k < 4; ++k) r.v[k] = m.v[k] ? a.v[k] : b.v[k];
-    return r;
-  }
-  static M4 MaskOf(const bool* lanes) { return {{lanes[0], lanes[1], lanes[2], lanes[3]}}; }
-  static M4 AllLanes() { return {{true, true, true, true}}; }
-};
-}  // namespace portable
-
-#if defined(__SSE2__)
-namespace sse {
-// SSE arithmetic, square root and division are correctly rounded like their
-// scalar forms.
-struct F4 {
-  __m128 v;
-};
-struct M4 {
-  __m128 v;
-};
-inline F4 operator+(F4 a, F4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline F4 operator-(F4 a, F4 b) { return {_mm_sub_ps(a.v, b.v)}; }
-inline F4 operator*(F4 a, F4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline F4 operator/(F4 a, F4 b) { return {_mm_div_ps(a.v, b.v)}; }
-inline M4 operator&(M4 a, M4 b) { return {_mm_and_ps(a.v, b.v)}; }
-struct Ops {
-  using F4 = sse::F4;
-  using M4 = sse::M4;
-  static F4 Load(const float* p) { return {_mm_loadu_ps(p)}; }
-  static void Store(float* p, F4 a) { _mm_storeu_ps(p, a.v); }
-  static F4 Sqrt(F4 a) { return {_mm_sqrt_ps(a.v)}; }
-  static F4 Splat(float f) { return {_mm_set1_ps(f)}; }
-  // The sign bit flipped, as the scalar unary minus does.
-  static F4 Neg(F4 a) { return {_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))}; }
-  // a != b, true for NaN like the scalar comparison.
-  static M4 NotEqual(F4 a, F4 b) { return {_mm_cmpneq_ps(a.v, b.v)}; }
-  static F4 Select(M4 m, F4 a, F4 b) { return {_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))}; }
-  static M4 MaskOf(const bool* lanes) {
-    return {
-        _mm_castsi128_ps(_mm_set_epi32(lanes[3] ? -1 : 0, lanes[2] ? -1 : 0, lanes[1] ? -1 : 0, lanes[0] ? -1 : 0))};
-  }
-  static M4 AllLanes() { return {_mm_castsi128_ps(_mm_set1_epi32(-1))}; }
-};
-}  // namespace sse
-#endif
+// The lanes (shared/lanes.h): four floats side by side, each operation the
+// IEEE single-precision operation of each lane, so a lane computes exactly
+// what the scalar code computes. SSE2 vectors where the processor has them,
+// plain floats otherwise (and for the tests, which compare both with the
+// scalar solver).
 
 constexpr int kMaxVectors = 4;  // up to 16 blobs side by side
 
@@ -125,13 +27,13 @@ bool SameLoops(const Blob& a, const Blob& b) {
 // set: the scalar solver's
 //   delta = a - b; len = |delta|; k = (k_dist * 0.5) * (len - d) / len;
 //   a -= k * delta; b += k * delta          (skipped when len == 0)
-template <class Ops, class F4 = typename Ops::F4, class M4 = typename Ops::M4>
+template <class Ops, class F4 = typename Ops::F, class M4 = typename Ops::M>
 inline void EdgeCorrection(F4& ax, F4& ay, F4& bx, F4& by, F4 kd05, F4 rest, M4 mask) {
   const F4 dx = ax - bx;
   const F4 dy = ay - by;
   const F4 len = Ops::Sqrt(dx * dx + dy * dy);
   const F4 k = (kd05 * (len - rest)) / len;
-  const M4 m = Ops::NotEqual(len, Ops::Splat(0.0f)) & mask;
+  const M4 m = Ops::NotEqual(len, Ops::Set1(0.0f)) & mask;
   ax = Ops::Select(m, ax - k * dx, ax);
   ay = Ops::Select(m, ay - k * dy, ay);
   bx = Ops::Select(m, bx + k * dx, bx);
@@ -139,22 +41,22 @@ inline void EdgeCorrection(F4& ax, F4& ay, F4& bx, F4& by, F4 kd05, F4 rest, M4 
 }
 
 // Twice the signed area term of edge (k, k + 1): x_k * y_k+1 - y_k * x_k+1.
-template <class Ops, class F4 = typename Ops::F4>
+template <class Ops, class F4 = typename Ops::F>
 inline F4 AreaTerm(const float* xs, const float* ys, int k, int k1, int o) {
-  return Ops::Load(xs + k + o) * Ops::Load(ys + k1 + o) - Ops::Load(ys + k + o) * Ops::Load(xs + k1 + o);
+  return Ops::LoadF(xs + k + o) * Ops::LoadF(ys + k1 + o) - Ops::LoadF(ys + k + o) * Ops::LoadF(xs + k1 + o);
 }
 // The squared chord |p_c+1 - p_c-1|^2 around vertex c.
-template <class Ops, class F4 = typename Ops::F4>
+template <class Ops, class F4 = typename Ops::F>
 inline F4 ChordTerm(const float* xs, const float* ys, int next, int prev, int o) {
-  const F4 cx = Ops::Load(xs + next + o) - Ops::Load(xs + prev + o);
-  const F4 cy = Ops::Load(ys + next + o) - Ops::Load(ys + prev + o);
+  const F4 cx = Ops::LoadF(xs + next + o) - Ops::LoadF(xs + prev + o);
+  const F4 cy = Ops::LoadF(ys + next + o) - Ops::LoadF(ys + prev + o);
   return cx * cx + cy * cy;
 }
 
 template <class Ops, int V>
 void ProjectGroup(std::span<Blob* const> blobs, float* xs, float* ys) {
-  using F4 = typename Ops::F4;
-  using M4 = typename Ops::M4;
+  using F4 = typename Ops::F;
+  using M4 = typename Ops::M;
   constexpr int W = 4 * V;  // lanes; slot t of lane l is xs[t * W + l]
   const int nbLanes = static_cast<int>(blobs.size());
   const Blob& first = *blobs[0];
@@ -183,10 +85,10 @@ void ProjectGroup(std::span<Blob* const> blobs, float* xs, float* ys) {
   F4 KD[V], REST[V], TARGET[V], KPRIME[V];
   M4 BW[V], FW[V];
   for (int v = 0; v < V; ++v) {
-    KD[v] = Ops::Load(kd05 + 4 * v);
-    REST[v] = Ops::Load(rest + 4 * v);
-    TARGET[v] = Ops::Load(target + 4 * v);
-    KPRIME[v] = Ops::Load(kPrime + 4 * v);
+    KD[v] = Ops::LoadF(kd05 + 4 * v);
+    REST[v] = Ops::LoadF(rest + 4 * v);
+    TARGET[v] = Ops::LoadF(target + 4 * v);
+    KPRIME[v] = Ops::LoadF(kPrime + 4 * v);
     BW[v] = Ops::MaskOf(backward + 4 * v);
     FW[v] = Ops::MaskOf(forward + 4 * v);
   }
@@ -216,34 +118,34 @@ void ProjectGroup(std::span<Blob* const> blobs, float* xs, float* ys) {
       F4 ax[V], ay[V], bx[V], by[V];
       for (int v = 0; v < V; ++v) {
         const int o = 4 * v;
-        ax[v] = Ops::Load(xs + last + o), ay[v] = Ops::Load(ys + last + o);
-        bx[v] = Ops::Load(xs + o), by[v] = Ops::Load(ys + o);
+        ax[v] = Ops::LoadF(xs + last + o), ay[v] = Ops::LoadF(ys + last + o);
+        bx[v] = Ops::LoadF(xs + o), by[v] = Ops::LoadF(ys + o);
         EdgeCorrection<Ops>(ax[v], ay[v], bx[v], by[v], KD[v], REST[v], BW[v]);
-        Ops::Store(xs + last + o, ax[v]), Ops::Store(ys + last + o, ay[v]);
+        Ops::StoreF(xs + last + o, ax[v]), Ops::StoreF(ys + last + o, ay[v]);
         ax[v] = bx[v], ay[v] = by[v];  // slot 0 carried into the first edge
       }
       for (int t = 0; t + 1 < n; ++t) {
         for (int v = 0; v < V; ++v) {
           const int o = 4 * v;
-          bx[v] = Ops::Load(xs + (t + 1) * W + o), by[v] = Ops::Load(ys + (t + 1) * W + o);
+          bx[v] = Ops::LoadF(xs + (t + 1) * W + o), by[v] = Ops::LoadF(ys + (t + 1) * W + o);
           EdgeCorrection<Ops>(ax[v], ay[v], bx[v], by[v], KD[v], REST[v], Ops::AllLanes());
-          Ops::Store(xs + t * W + o, ax[v]), Ops::Store(ys + t * W + o, ay[v]);
+          Ops::StoreF(xs + t * W + o, ax[v]), Ops::StoreF(ys + t * W + o, ay[v]);
           ax[v] = bx[v], ay[v] = by[v];
         }
       }
       for (int v = 0; v < V; ++v) {
         const int o = 4 * v;
-        bx[v] = Ops::Load(xs + o), by[v] = Ops::Load(ys + o);
+        bx[v] = Ops::LoadF(xs + o), by[v] = Ops::LoadF(ys + o);
         EdgeCorrection<Ops>(ax[v], ay[v], bx[v], by[v], KD[v], REST[v], FW[v]);
-        Ops::Store(xs + last + o, ax[v]), Ops::Store(ys + last + o, ay[v]);
-        Ops::Store(xs + o, bx[v]), Ops::Store(ys + o, by[v]);
+        Ops::StoreF(xs + last + o, ax[v]), Ops::StoreF(ys + last + o, ay[v]);
+        Ops::StoreF(xs + o, bx[v]), Ops::StoreF(ys + o, by[v]);
       }
     }
 
     // 3. Pressure.
     if (first.surf_Constraint) {
       F4 area[V], chords[V];
-      for (int v = 0; v < V; ++v) area[v] = chords[v] = Ops::Splat(0.0f);
+      for (int v = 0; v < V; ++v) area[v] = chords[v] = Ops::Set1(0.0f);
       for (int s = 0; s < n; ++s) {
         // Forward lanes add edge s and the chord of vertex s + 1 (vertex 0
         // last); backward lanes, stored in reverse, add the terms of slots
@@ -268,25 +170,25 @@ void ProjectGroup(std::span<Blob* const> blobs, float* xs, float* ys) {
       M4 apply[V];
       for (int v = 0; v < V; ++v) {
         const int o = 4 * v;
-        apply[v] = Ops::NotEqual(chords[v], Ops::Splat(0.0f));
-        const F4 l = (((area[v] * Ops::Splat(0.5f) - TARGET[v]) / (chords[v] * Ops::Splat(0.25f))) * KPRIME[v]) *
-                     Ops::Splat(-0.5f);
+        apply[v] = Ops::NotEqual(chords[v], Ops::Set1(0.0f));
+        const F4 l =
+            (((area[v] * Ops::Set1(0.5f) - TARGET[v]) / (chords[v] * Ops::Set1(0.25f))) * KPRIME[v]) * Ops::Set1(-0.5f);
         // A backward lane's chord normal comes out negated in the reversed
         // ring; its multiplier is negated to match (both exactly).
         lambda[v] = Ops::Select(BW[v], Ops::Neg(l), l);
-        prevX[v] = Ops::Load(xs + last + o), prevY[v] = Ops::Load(ys + last + o);
+        prevX[v] = Ops::LoadF(xs + last + o), prevY[v] = Ops::LoadF(ys + last + o);
       }
       for (int t = 0; t < n; ++t) {
         const int next = (t + 1 < n ? t + 1 : 0) * W;
         for (int v = 0; v < V; ++v) {
           const int o = 4 * v;
-          const F4 nx = Ops::Load(xs + next + o), ny = Ops::Load(ys + next + o);
-          const F4 cx = Ops::Load(xs + t * W + o), cy = Ops::Load(ys + t * W + o);
+          const F4 nx = Ops::LoadF(xs + next + o), ny = Ops::LoadF(ys + next + o);
+          const F4 cx = Ops::LoadF(xs + t * W + o), cy = Ops::LoadF(ys + t * W + o);
           const F4 gx = ny - prevY[v];
           const F4 gy = prevX[v] - nx;
           prevX[v] = Ops::Select(apply[v], cx + lambda[v] * gx, cx);
           prevY[v] = Ops::Select(apply[v], cy + lambda[v] * gy, cy);
-          Ops::Store(xs + t * W + o, prevX[v]), Ops::Store(ys + t * W + o, prevY[v]);
+          Ops::StoreF(xs + t * W + o, prevX[v]), Ops::StoreF(ys + t * W + o, prevY[v]);
         }
       }
     }
@@ -372,14 +274,14 @@ void BlobBatchScratch::Reserve(size_t nbBlobs, size_t nbPoints) {
 
 void ProjectBlobs(std::span<Blob* const> blobs, BlobBatchScratch& scratch) {
 #if defined(__SSE2__)
-  Project<sse::Ops>(blobs, scratch);
+  Project<lanes::Sse4>(blobs, scratch);
 #else
-  Project<portable::Ops>(blobs, scratch);
+  Project<lanes::Portable4>(blobs, scratch);
 #endif
 }
 
 void ProjectBlobsPortable(std::span<Blob* const> blobs, BlobBatchScratch& scratch) {
-  Project<portable::Ops>(blobs, scratch);
+  Project<lanes::Portable4>(blobs, scratch);
 }
 
 }  // namespace sb::physics

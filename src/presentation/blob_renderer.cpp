@@ -1,10 +1,12 @@
 #include "presentation/blob_renderer.h"
 
 #include <cmath>
+#include <vector>
 
 #include "physics/blob.h"
 #include "platform/scene/clone_map.h"
 #include "platform/scene/node.h"
+#include "presentation/fan_mesh.h"
 
 namespace sb::presentation {
 namespace {
@@ -96,22 +98,9 @@ void BlobRenderer::PlaceEyesReduced(vec2 c, vec2* e1, vec2* e2) {
 void BlobRenderer::InitMeshFlat() {
   const int n = nbPoints;
   const vec2 c = Centre();
-  mesh = std::make_shared<platform::Mesh>();
-  vertices.assign(static_cast<size_t>(n + 1), vec3(0.0f));
-  triangles.assign(static_cast<size_t>(3 * n), 0);
-  std::vector<vec2> uvs(static_cast<size_t>(n + 1), vec2(1.0f, 0.0f));
-  vertices[static_cast<size_t>(n)] = vec3(0.0f);
-  uvs[static_cast<size_t>(n)] = vec2(0.0f);
-  for (int i = 0; i < n; ++i) {
-    const vec2 p = (*newPos)[static_cast<size_t>(i)] - c;
-    vertices[static_cast<size_t>(i)] = vec3(p.x, p.y, 0.0f);
-    triangles[static_cast<size_t>(3 * i)] = n;
-    triangles[static_cast<size_t>(3 * i + 1)] = (i + 1) % n;
-    triangles[static_cast<size_t>(3 * i + 2)] = i;
-  }
-  mesh->SetVertices(vertices);
-  mesh->SetUVs(uvs);
-  mesh->SetTriangles(triangles);
+  std::vector<vec2> ring(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) ring[static_cast<size_t>(i)] = (*newPos)[static_cast<size_t>(i)] - c;
+  mesh = BuildFanMesh(ring, n, vertices, triangles);
   if (mF != nullptr) mF->mesh = mesh;
   MoveBody(c);
   PlaceEyesOnAnchors();

@@ -3,6 +3,7 @@
 #include "physics/rigid.h"
 #include "platform/scene/clone_map.h"
 #include "platform/scene/node.h"
+#include "presentation/fan_mesh.h"
 
 namespace sb::presentation {
 
@@ -23,23 +24,7 @@ void RigidRenderer::Init() {
 }
 
 void RigidRenderer::InitMeshFlat() {
-  const int n = nbPoints;
-  mesh = std::make_shared<platform::Mesh>();
-  vertices.assign(static_cast<size_t>(n + 1), vec3(0.0f));
-  triangles.assign(static_cast<size_t>(3 * n), 0);
-  std::vector<vec2> uvs(static_cast<size_t>(n + 1), vec2(1.0f, 0.0f));
-  vertices[static_cast<size_t>(n)] = vec3(0.0f);
-  uvs[static_cast<size_t>(n)] = vec2(0.0f);
-  for (int i = 0; i < n && static_cast<size_t>(i) < objSpPos.size(); ++i) {
-    vertices[static_cast<size_t>(i)] =
-        vec3(objSpPos[static_cast<size_t>(i)].x, objSpPos[static_cast<size_t>(i)].y, 0.0f);
-    triangles[static_cast<size_t>(3 * i)] = n;
-    triangles[static_cast<size_t>(3 * i + 1)] = (i + 1) % n;
-    triangles[static_cast<size_t>(3 * i + 2)] = i;
-  }
-  mesh->SetVertices(vertices);
-  mesh->SetTriangles(triangles);
-  mesh->SetUVs(uvs);
+  mesh = BuildFanMesh(objSpPos, nbPoints, vertices, triangles);
   if (mF != nullptr) mF->mesh = mesh;
   Render();
 }

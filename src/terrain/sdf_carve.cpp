@@ -4,12 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 #include "geometry/geometry_helper.h"
 #include "platform/gpu/cpu_texture.h"
+#include "shared/lanes.h"
 #include "terrain/texel_encoding.h"
 
 namespace sb::terrain {
@@ -124,95 +121,20 @@ bool PowerOfTwo(float v, float* reciprocal) {
 }
 
 #if defined(__SSE2__)
-// Four lanes.
-namespace sse {
-using F = __m128;
-using I = __m128i;
-constexpr int W = 4;
-inline F Set1(float v) { return _mm_set1_ps(v); }
-inline F LoadF(const float* p) { return _mm_loadu_ps(p); }
-inline F Add(F a, F b) { return _mm_add_ps(a, b); }
-inline F Sub(F a, F b) { return _mm_sub_ps(a, b); }
-inline F Mul(F a, F b) { return _mm_mul_ps(a, b); }
-inline F Div(F a, F b) { return _mm_div_ps(a, b); }
-inline F Sqrt(F a) { return _mm_sqrt_ps(a); }
-// Clamp01: max(0, x) keeps x when x is -0 or not a number (the second
-// operand is returned then), min(1, .) likewise, as the scalar Clamp01.
-inline F Clamp01(F x) { return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), x)); }
-inline F And(F a, F b) { return _mm_and_ps(a, b); }
-inline F AndNot(F mask, F x) { return _mm_andnot_ps(mask, x); }
-inline F Less(F a, F b) { return _mm_cmplt_ps(a, b); }
-inline F Greater(F a, F b) { return _mm_cmpgt_ps(a, b); }
-inline F GreaterEqual(F a, F b) { return _mm_cmpge_ps(a, b); }
-inline F Equal(F a, F b) { return _mm_cmpeq_ps(a, b); }
-inline bool Any(F mask) { return _mm_movemask_ps(mask) != 0; }
-inline F ColumnIndices(int i) { return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_set_epi32(3, 2, 1, 0))); }
-inline I LoadI(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void StoreI(uint32_t* p, I v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline F StoredR(I texels) { return _mm_cvtepi32_ps(_mm_and_si128(texels, _mm_set1_epi32(0xFF))); }
-// Rounds in the current mode, halves to even by default, as nearbyint.
-inline I ToInt(F v) { return _mm_cvtps_epi32(v); }
-inline I PackTexels(I r, I g, I b) {
-  return _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
-                      _mm_or_si128(_mm_slli_epi32(b, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
-}
-inline I BlendI(F mask, I a, I b) {
-  const I m = _mm_castps_si128(mask);
-  return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
-}
+// The vector loop on four lanes.
+struct SseCarve : lanes::Sse4 {
 #include "terrain/sdf_carve_kernel.inc"
-}  // namespace sse
+};
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Eight lanes, for processors with AVX2 (chosen when the program runs). No
-// fused multiply-add is enabled, so every operation stays a separate IEEE
-// operation.
-#define SB_CARVE_AVX2 1
+#if defined(SB_LANES_AVX2)
+// Eight lanes, for processors with AVX2 (chosen when the program runs).
 #pragma GCC push_options
 #pragma GCC target("avx2")
-namespace avx2 {
-using F = __m256;
-using I = __m256i;
-constexpr int W = 8;
-inline F Set1(float v) { return _mm256_set1_ps(v); }
-inline F LoadF(const float* p) { return _mm256_loadu_ps(p); }
-inline F Add(F a, F b) { return _mm256_add_ps(a, b); }
-inline F Sub(F a, F b) { return _mm256_sub_ps(a, b); }
-inline F Mul(F a, F b) { return _mm256_mul_ps(a, b); }
-inline F Div(F a, F b) { return _mm256_div_ps(a, b); }
-inline F Sqrt(F a) { return _mm256_sqrt_ps(a); }
-inline F Clamp01(F x) { return _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), x)); }
-inline F And(F a, F b) { return _mm256_and_ps(a, b); }
-inline F AndNot(F mask, F x) { return _mm256_andnot_ps(mask, x); }
-inline F Less(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
-inline F Greater(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-inline F GreaterEqual(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
-inline F Equal(F a, F b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
-inline bool Any(F mask) { return _mm256_movemask_ps(mask) != 0; }
-inline F ColumnIndices(int i) {
-  return _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-}
-inline I LoadI(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void StoreI(uint32_t* p, I v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-inline F StoredR(I texels) { return _mm256_cvtepi32_ps(_mm256_and_si256(texels, _mm256_set1_epi32(0xFF))); }
-inline I ToInt(F v) { return _mm256_cvtps_epi32(v); }
-inline I PackTexels(I r, I g, I b) {
-  return _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)),
-                         _mm256_or_si256(_mm256_slli_epi32(b, 16), _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
-}
-inline I BlendI(F mask, I a, I b) {
-  const I m = _mm256_castps_si256(mask);
-  return _mm256_or_si256(_mm256_and_si256(m, a), _mm256_andnot_si256(m, b));
-}
+struct Avx2Carve : lanes::Avx2x8 {
 #include "terrain/sdf_carve_kernel.inc"
-}  // namespace avx2
+};
 #pragma GCC pop_options
-
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 int maxLanes = 8;
@@ -264,11 +186,11 @@ void CarveTexels(const CarveField& f, vec2 a, vec2 b, vec2 mid, bool segment, in
     int i = i0;
     if (fast && maxLanes > 1) {
       [[maybe_unused]] const float* cols = keepColumns ? columnX : nullptr;
-#if defined(SB_CARVE_AVX2)
-      if (maxLanes >= 8 && HasAvx2()) i = avx2::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
+#if defined(SB_LANES_AVX2)
+      if (maxLanes >= 8 && lanes::HasAvx2()) i = Avx2Carve::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
 #endif
 #if defined(__SSE2__)
-      i = sse::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
+      i = SseCarve::CarveRowVector(row, i, i1, cols, iLo, y, f, st);
 #endif
     }
     for (; i < i1; ++i) CarveOne(row[i], vec2(keepColumns ? columnX[i - iLo] : ColumnX(i, f), y), st);

@@ -1,9 +1,13 @@
 #include "terrain/sdf_read_write.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -135,7 +139,73 @@ int SamplesInside(const uint32_t* data, int width, int height, vec2 quadCenter, 
   return found;
 }
 
+// The last field each init material drew in this process: what it was
+// drawn from (FieldKey) and its texels as read back.
+struct DrawnField {
+  std::string shaders;  // the sources of the material's passes
+  std::vector<uint32_t> key;
+  std::vector<uint32_t> texels;
+};
+std::string ShaderSources(const platform::Material& mat) {
+  std::string sources;
+  for (int p = 0; p < mat.passCount(); ++p) sources += mat.pass(p).source() + '\0';
+  return sources;
+}
+std::mutex drawnMutex;
+std::map<std::string, DrawnField>& DrawnFields() {
+  static std::map<std::string, DrawnField> fields;
+  return fields;
+}
+
+void AppendBits(std::vector<uint32_t>& key, float v) { key.push_back(std::bit_cast<uint32_t>(v)); }
+void AppendBits(std::vector<uint32_t>& key, vec4 v) {
+  for (int k = 0; k < 4; ++k) AppendBits(key, v[k]);
+}
+void AppendList(std::vector<uint32_t>& key, const ShapeList& list) {
+  key.push_back(static_cast<uint32_t>(list.nbBox));
+  key.push_back(static_cast<uint32_t>(list.nbCircle));
+  key.push_back(static_cast<uint32_t>(list.nbPoly));
+  for (vec4 b : list.boxes) AppendBits(key, b);
+  for (vec4 c : list.circles) AppendBits(key, c);
+  for (float l : list.polyLengths) AppendBits(key, l);
+  for (vec4 p : list.polyPoints) AppendBits(key, p);
+}
+
 }  // namespace
+
+std::vector<uint32_t> SDF_ReadWrite::FieldKey(const ShapeLists& lists, vec4 posScale, float fieldRange,
+                                              const platform::RenderTarget& rT) {
+  // Every value the init pass reads, bit for bit.
+  std::vector<uint32_t> key;
+  key.push_back(static_cast<uint32_t>(rT.width()));
+  key.push_back(static_cast<uint32_t>(rT.height()));
+  AppendBits(key, posScale);
+  AppendBits(key, fieldRange);
+  AppendList(key, lists.plus);
+  AppendList(key, lists.minus);
+  return key;
+}
+
+bool SDF_ReadWrite::WriteDrawnField(const platform::Material& material, const std::vector<uint32_t>& key,
+                                    platform::RenderTarget& rT) {
+  if (!material.valid()) return false;
+  std::lock_guard<std::mutex> lock(drawnMutex);
+  auto it = DrawnFields().find(material.name());
+  if (it == DrawnFields().end() || it->second.key != key || it->second.shaders != ShaderSources(material)) return false;
+  if (it->second.texels.size() != static_cast<size_t>(rT.width()) * static_cast<size_t>(rT.height())) return false;
+  rT.WriteTexels(it->second.texels.data());
+  return true;
+}
+
+void SDF_ReadWrite::KeepDrawnField(const platform::Material& material, const std::vector<uint32_t>& key,
+                                   const platform::CpuTexture& copy) {
+  if (key.empty() || !material.valid()) return;
+  std::lock_guard<std::mutex> lock(drawnMutex);
+  DrawnField& kept = DrawnFields()[material.name()];
+  kept.shaders = ShaderSources(material);
+  kept.key = key;
+  kept.texels = copy.texels();
+}
 
 vec3 SDF_ReadWrite::GetSandSDFValuesAtPoint(vec2 pos) const {
   if (!initialized) return vec3(0.0f);
@@ -215,6 +285,9 @@ void SDF_ReadWrite::Reset() {
   const auto& data = level::LevelManager::data;
   elementsParentTrans = data ? data->initTemplate.get() : nullptr;
   // 5. Sand, then rock.
+  sandFieldKey.clear();
+  rockFieldKey.clear();
+  sandCarvedBeforeCopy = false;
   if (rT_Sand && initMat_Sand) InitRTWithMat(*rT_Sand, *initMat_Sand, level::BuildingBlock::Category::Sand);
   if (rT_Rock && initMat_Rock) InitRTWithMat(*rT_Rock, *initMat_Rock, level::BuildingBlock::Category::Rock);
   // 6.
@@ -245,7 +318,10 @@ void SDF_ReadWrite::InitRTWithMat(platform::RenderTarget& rT, platform::Material
   ShapeLists lists = BuildShapeLists(elementsParentTrans, group, bBC);
   SetPlusParameters(mat, lists.plus);
   SetMinusParameters(mat, lists.minus);
-  if (platform::Gpu* gpu = engine().gpu()) gpu->Blit(mat, rT);
+  std::vector<uint32_t> key = FieldKey(lists, vec4(c.x, c.y, quadScale.x, quadScale.y), range, rT);
+  platform::Gpu* gpu = engine().gpu();
+  if (gpu != nullptr && !WriteDrawnField(mat, key, rT)) gpu->Blit(mat, rT);
+  (bBC == level::BuildingBlock::Category::Sand ? sandFieldKey : rockFieldKey) = std::move(key);
 }
 
 void SDF_ReadWrite::WaitAndInitializeData() {
@@ -257,11 +333,13 @@ void SDF_ReadWrite::WaitAndInitializeData() {
       texCopySand->ReadPixels(*rT_Sand, 0, 0, texSandSizeX, texSandSizeY, 0, 0);
       texCopySand->Apply();
       dataSand = texCopySand->texels().data();
+      if (initMat_Sand && !sandCarvedBeforeCopy) KeepDrawnField(*initMat_Sand, sandFieldKey, *texCopySand);
     }
     if (rT_Rock && texCopyRock) {
       texCopyRock->ReadPixels(*rT_Rock, 0, 0, texRockSizeX, texRockSizeY, 0, 0);
       texCopyRock->Apply();
       dataRock = texCopyRock->texels().data();
+      if (initMat_Rock) KeepDrawnField(*initMat_Rock, rockFieldKey, *texCopyRock);
     }
     if (dataSand == nullptr || dataRock == nullptr) {
       // Without both fields there is nothing to sample: stay uninitialised.
@@ -371,6 +449,7 @@ void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
   if (!rT_Sand) return;
   platform::Gpu* gpu = engine().gpu();
   if (gpu == nullptr) return;
+  if (!initialized) sandCarvedBeforeCopy = true;
   // A point that is not finite has no box: the whole pass, as it would be
   // without one.
   if (!std::isfinite(startPoint.x) || !std::isfinite(startPoint.y) || !std::isfinite(endPoint.x) ||

@@ -35,6 +35,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "level/level_tree.h"
@@ -47,6 +48,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
 #include "shared/math.h"
+#include "terrain/shape_lists.h"
 
 namespace sb::terrain {
 
@@ -98,6 +100,12 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   int touchFingerId = -1;
   uint64_t touchFrame = 0;
 
+  // The drawn fields are kept for the next reset of the same level (see
+  // InitRTWithMat): what each field was drawn from at the last reset, and
+  // whether the sand was carved before its read-back.
+  std::vector<uint32_t> sandFieldKey, rockFieldKey;
+  bool sandCarvedBeforeCopy = false;
+
   /// Takes the main camera and copies quadTrans, range and digRadius from
   /// sdfManager (wire sdfManager before the node goes active).
   void Awake() override;
@@ -109,8 +117,25 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   void Reset();
   /// Fills `mat`'s shape lists from the blocks of category `bBC` and runs all
   /// its passes over `rT` in place. Categories other than Sand and Rock only
-  /// set "_posScale" and "_range" and draw nothing.
+  /// set "_posScale" and "_range" and draw nothing. A field drawn from the
+  /// same lists, quad, range and size by the same material earlier in the
+  /// process (restarting a level, the validator's runs of a level) is not
+  /// drawn again: its texels, kept at that read-back when no carve came
+  /// before it, are written into `rT`, the same bytes.
   void InitRTWithMat(platform::RenderTarget& rT, platform::Material& mat, level::BuildingBlock::Category bBC);
+  /// Every value the init pass reads from `lists`, the quad, the range and
+  /// the target's size, bit for bit: equal keys draw equal fields.
+  static std::vector<uint32_t> FieldKey(const ShapeLists& lists, vec4 posScale, float fieldRange,
+                                        const platform::RenderTarget& rT);
+  /// Writes the field that a material of `material`'s name and shader
+  /// sources last drew from `key` into `rT`; false (nothing written) when
+  /// none is kept.
+  static bool WriteDrawnField(const platform::Material& material, const std::vector<uint32_t>& key,
+                              platform::RenderTarget& rT);
+  /// Keeps `copy` as the field `material` drew from `key` (nothing for an
+  /// empty key or an invalid material).
+  static void KeepDrawnField(const platform::Material& material, const std::vector<uint32_t>& key,
+                             const platform::CpuTexture& copy);
   /// Starts the timed routine that fills the CPU copies two frames later.
   void WaitAndInitializeData();
   /// Sets "_Tex", "_posScale", "_radius" and "_range" on both update materials.

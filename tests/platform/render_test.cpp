@@ -344,6 +344,65 @@ TEST_F(RenderTest, InterfaceDrawsOverTheWorldInsideItsElements) {
   EXPECT_NEAR(0.5f * (inkLo.x + inkHi.x), 80.0f, 4.0f) << "centred in the panel";
 }
 
+// At a world scale below 1 the world is drawn smaller and stretched over
+// the screen; the interface stays at the screen's resolution, pixel for
+// pixel as at full scale.
+TEST_F(RenderTest, ScaledWorldKeepsItsPlaceAndTheInterfaceStaysSharp) {
+  Node* world = engine->scene().CreateRoot("Sprite");
+  auto* s = world->AddComponent<SpriteRenderer>();
+  s->color = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  s->size = vec2(4.0f, 2.0f);
+  Node* canvasNode = engine->scene().CreateRoot("Canvas");
+  auto* canvas = canvasNode->AddComponent<Canvas>();
+  canvas->referenceResolution = vec2(kSize, kSize);
+  Node* label = canvasNode->CreateChild("Label");
+  auto* el = label->AddComponent<UiElement>();
+  el->anchor = Anchor::BottomLeft;
+  el->pivot = vec2(0.0f);
+  el->anchoredPosition = vec2(10.0f, 10.0f);
+  el->size = vec2(180.0f, 40.0f);
+  auto* txt = label->AddComponent<UiText>();
+  txt->text = "Sharp";
+  txt->fontSize = 30.0f;
+  txt->color = vec4(0.0f, 1.0f, 0.0f, 1.0f);
+  Renderer& renderer = *engine->renderer();
+
+  Draw();
+  EXPECT_EQ(renderer.lastWorldPixels(), kSize * kSize);
+  const std::vector<uint8_t> full = pixels;
+  for (float scale : {0.5f, 0.7f}) {
+    SCOPED_TRACE(scale);
+    renderer.SetWorldScale(scale);
+    Draw();
+    const int side = static_cast<int>(kSize * scale + 0.5f);
+    EXPECT_EQ(renderer.lastWorldPixels(), side * side);
+    // The sprite covers the same screen box, give or take its blurred edge.
+    vec2 lo = Screen(vec2(-2.0f, -1.0f)), hi = Screen(vec2(2.0f, 1.0f));
+    vec2 inkLo, inkHi;
+    ASSERT_TRUE(InkBounds(0.5f, &inkLo, &inkHi));
+    EXPECT_NEAR(inkLo.x, lo.x, 2.5f);
+    EXPECT_NEAR(inkLo.y, lo.y, 2.5f);
+    EXPECT_NEAR(inkHi.x, hi.x, 2.5f);
+    EXPECT_NEAR(inkHi.y, hi.y, 2.5f);
+    EXPECT_EQ(At(kSize / 2, kSize / 2), vec4(1, 0, 0, 1));
+    EXPECT_EQ(At(5, kSize - 5), vec4(0, 0, 0, 1));
+    // The label (over the black background, away from the sprite) is the
+    // same in every pixel, and it has ink.
+    int green = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        size_t k = (static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4;
+        ASSERT_EQ(pixels[k + 1], full[k + 1]) << "at " << x << ", " << y;
+        green += pixels[k + 1] > 128 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(green, 100);
+  }
+  renderer.SetWorldScale(1.0f);
+  Draw();
+  EXPECT_EQ(pixels, full);
+}
+
 // A program is shared by the materials of its shader: what one sets must
 // not show through another that leaves the parameter unset.
 TEST_F(RenderTest, UnsetParametersDoNotLeakBetweenMaterialsOfOneShader) {

@@ -1,9 +1,11 @@
-// Fonts and text layout, without a GPU.
+// Fonts and text layout, without a GPU, and the font's atlas texture.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "platform/gpu/gl.h"
+#include "platform/gpu/texture.h"
 #include "platform/render/font.h"
 #include "platform/render/text_layout.h"
 #include "support/gl_fixture.h"
@@ -56,6 +58,41 @@ TEST(FontTest, GlyphsAreBakedOnceAsDistanceFields) {
   // Asking again gives the same glyph, not a second bake.
   EXPECT_EQ(&font->GetGlyph('O'), &o);
   EXPECT_EQ(font->GetGlyph('O').uv, o.uv);
+}
+
+// Glyphs baked after the atlas texture exists reach it (only their rows are
+// uploaded again): the texture equals the atlas in every texel, over
+// several shelves of glyphs and a refresh with nothing new.
+TEST(FontTest, AtlasTextureFollowsGlyphsAddedLater) {
+  test::TestEngine engine{{.gpu = true, .width = 8, .height = 8}};
+  auto font = Comfortaa();
+  ASSERT_TRUE(font);
+  font->GetGlyph('A');
+  auto texture = font->AtlasTexture();
+  ASSERT_TRUE(texture && texture->valid());
+  for (uint32_t c = 'B'; c <= 'z'; ++c) font->GetGlyph(c);
+  for (int refresh = 0; refresh < 2; ++refresh) {
+    ASSERT_EQ(font->AtlasTexture(), texture) << "the same texture, refreshed";
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->GlHandle(), 0);
+    std::vector<uint8_t> rgba(static_cast<size_t>(Font::kAtlasSize) * Font::kAtlasSize * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, Font::kAtlasSize, Font::kAtlasSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    const auto& atlas = font->atlas();
+    size_t differ = 0;
+    size_t ink = 0;
+    for (size_t i = 0; i < atlas.size(); ++i) {
+      differ += rgba[i * 4 + 3] != atlas[i] ? 1 : 0;
+      ink += atlas[i] > 128 ? 1 : 0;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(ink, 10000u) << "some 60 glyphs";
+    EXPECT_GT(font->GetGlyph('z').uv.y, font->GetGlyph('B').uv.w) << "the glyphs fill more than one shelf";
+  }
 }
 
 TEST(FontTest, MissingCodePointsShowAsQuestionMark) {

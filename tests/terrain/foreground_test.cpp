@@ -1,10 +1,16 @@
 // The foreground material draws the fields on the quad: sand and rock where
 // they are, the camera's background through dug channels and empty space.
 // Each test leaves its picture in the test temporary folder
-// (terrain_foreground_*.png) for a look by eye.
+// (terrain_foreground_*.png) for a look by eye. The showcase levels' terrain
+// is compared with the pictures it made before the foreground was last
+// reworked (tests/terrain/looks/), within a stated tolerance.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "level/level_file.h"
 #include "platform/io/image_file.h"
 #include "terrain_fixture.h"
 
@@ -100,6 +106,58 @@ TEST_F(ForegroundTest, DescentQuadMapsTheTallField) {
   EXPECT_TRUE(IsSand(At({-2.0f, -18.0f})));
   EXPECT_TRUE(IsSand(At({2.0f, -24.0f})));
   EXPECT_TRUE(IsRock(At({-1.5f, -23.0f})));
+}
+
+// The terrain of the showcase levels, a channel dug through each, against
+// its picture in tests/terrain/looks/ (made before the foreground shader was
+// made cheaper; SB_UPDATE_LOOKS=1 writes them anew). A reworked shader may
+// round differently (hardware filtering, reordered arithmetic), but the
+// look stays: over all pixels and channels the mean absolute difference is
+// at most 0.5 (of 255) and no channel of any pixel is off by more than 24.
+TEST_F(ForegroundTest, ShowcaseTerrainLooksAsItDid) {
+  namespace fs = std::filesystem;
+  const fs::path tests = SB_TESTS_DIR_FOR_TESTS;
+  for (const char* name : {"showcase_reach", "showcase_fit"}) {
+    SCOPED_TRACE(name);
+    auto loaded = level::LoadLevelFile(tests / "presentation" / "levels" / (std::string(name) + ".json"));
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    auto root = std::const_pointer_cast<level::LevelNode>(loaded.level->initTemplate);
+    Show(root, loaded.level->gameType);
+    world.store().UpdateTEX(vec2(-0.3f, 1.6f), vec2(0.4f, -0.8f));
+    world.store().UpdateTEX(vec2(0.4f, -0.8f), vec2(1.9f, -2.6f));
+    Capture(name);
+    const fs::path reference = tests / "terrain" / "looks" / (std::string(name) + ".png");
+    std::string error;
+    if (std::getenv("SB_UPDATE_LOOKS") != nullptr) {
+      ASSERT_TRUE(platform::WritePng(reference, kW, kH, pixels, &error)) << error;
+    }
+    auto image = platform::ReadPng(reference, &error);
+    ASSERT_TRUE(image) << error;
+    ASSERT_EQ(image->width, kW);
+    ASSERT_EQ(image->height, kH);
+    double sum = 0.0;
+    int worst = 0;
+    size_t sky = 0;
+    // The screen is read top row first, the file's pixels come bottom row
+    // first.
+    const size_t row = static_cast<size_t>(kW) * 4;
+    for (size_t k = 0; k < pixels.size(); ++k) {
+      if (k % 4 == 3) continue;
+      const size_t flipped = (static_cast<size_t>(kH) - 1 - k / row) * row + k % row;
+      const int d = std::abs(static_cast<int>(pixels[k]) - static_cast<int>(image->rgba[flipped]));
+      sum += d;
+      worst = std::max(worst, d);
+    }
+    for (size_t k = 0; k < pixels.size(); k += 4) {
+      sky += IsSky({pixels[k], pixels[k + 1], pixels[k + 2]}) ? 1 : 0;
+    }
+    const double mean = sum / static_cast<double>(pixels.size() / 4 * 3);
+    EXPECT_LE(mean, 0.5) << "mean absolute difference";
+    EXPECT_LE(worst, 24) << "largest difference of a channel";
+    // The picture shows terrain and sky, not one of them only.
+    EXPECT_GT(sky, pixels.size() / 4 / 20);
+    EXPECT_LT(sky, pixels.size() / 4 * 19 / 20);
+  }
 }
 
 }  // namespace

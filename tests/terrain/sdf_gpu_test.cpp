@@ -410,5 +410,47 @@ TEST_F(CarveMatchTest, BoxedCarveIsTheWholePassByteForByte) {
   }
 }
 
+// A reset of a level drawn before in the process writes the kept field
+// instead of drawing it: the same bytes, no draw; a changed level is drawn
+// anew, and a field carved before its read-back is never kept.
+TEST_F(CarveMatchTest, ResetOfTheSameLevelWritesTheKeptFieldsByteForByte) {
+  SDF_ReadWrite& store = world.store();
+  auto resetDraws = [&] {
+    const uint64_t before = platform::DrawCallCount();
+    world.manager().Reset();
+    return platform::DrawCallCount() - before;
+  };
+  // SetUp drew the level and read it back: it is kept.
+  const std::vector<uint32_t> sand = ReadBack(*store.rT_Sand).texels();
+  const std::vector<uint32_t> rock = ReadBack(*store.rT_Rock).texels();
+  EXPECT_EQ(resetDraws(), 0u) << "the same level again is written, not drawn";
+  EXPECT_EQ(ReadBack(*store.rT_Sand).texels(), sand);
+  EXPECT_EQ(ReadBack(*store.rT_Rock).texels(), rock);
+  world.Frames(2);
+  ASSERT_TRUE(store.initialized);
+  EXPECT_EQ(store.texCopySand->texels(), sand);
+  EXPECT_EQ(store.texCopyRock->texels(), rock);
+
+  // A carve before the read-back: the carved field is not kept.
+  world.manager().Reset();
+  store.UpdateTEX(vec2(0.5f, 0.5f), vec2(1.5f, 0.5f));
+  world.Frames(2);
+  ASSERT_NE(store.texCopySand->texels(), sand) << "the carve reached the copy";
+  EXPECT_EQ(resetDraws(), 0u);
+  EXPECT_EQ(ReadBack(*store.rT_Sand).texels(), sand) << "the field from before the carve";
+
+  // One block moved: drawn anew, and different.
+  auto moved = std::make_shared<level::LevelNode>();
+  level::LevelNode* group = moved->AddChild("Sand");
+  AddBlock(group, Cat::Sand, Geo::Box, Op::Plus, vec2(0, -1.03f), vec2(10, 16));
+  AddBlock(group, Cat::Sand, Geo::Circle, Op::Minus, vec2(-1.5f, 2), vec2(2, 2));
+  level::LevelNode* rockGroup = moved->AddChild("Rock");
+  AddBlock(rockGroup, Cat::Rock, Geo::Box, Op::Plus, vec2(2, -4), vec2(2, 1));
+  test::SetCurrentLevel(moved);
+  EXPECT_EQ(resetDraws(), 1u) << "the sand is drawn, the unchanged rock written";
+  EXPECT_NE(ReadBack(*store.rT_Sand).texels(), sand);
+  EXPECT_EQ(ReadBack(*store.rT_Rock).texels(), rock);
+}
+
 }  // namespace
 }  // namespace sb::terrain

@@ -13,6 +13,7 @@ import { after, before, describe, test } from "node:test";
 import {
   Fingers,
   canvasBox,
+  densify,
   frames,
   launchBrowser,
   missingFields,
@@ -76,18 +77,6 @@ async function tapCentre(page, fingers, id = 1) {
   await frames(page, 2);
   await fingers.up(id);
   await frames(page, 2);
-}
-
-// The polyline cut into steps of at most `step` world units.
-function densify(points, step) {
-  const out = [points[0]];
-  for (let i = 1; i < points.length; ++i) {
-    const [ax, ay] = points[i - 1];
-    const [bx, by] = points[i];
-    const n = Math.max(1, Math.ceil(Math.hypot(bx - ax, by - ay) / step));
-    for (let k = 1; k <= n; ++k) out.push([ax + ((bx - ax) * k) / n, ay + ((by - ay) * k) / n]);
-  }
-  return out;
 }
 
 // Drags finger `id` along world points, one move per frame, and lifts it.

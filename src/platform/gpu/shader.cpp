@@ -198,7 +198,7 @@ std::optional<std::string> LoadShaderSource(const AssetStore& assets, const std:
   return ExpandShaderIncludes(name + ".glsl", *text, read, error);
 }
 
-Shader::Shader(std::string name, const std::string& source) : name_(std::move(name)) {
+Shader::Shader(std::string name, const std::string& source) : name_(std::move(name)), source_(source) {
   bool hasVertex = source.find("#ifdef VERTEX") != std::string::npos;
   // "#line 1 0": the shader file's own line numbers in compile logs, after
   // the lines added here.

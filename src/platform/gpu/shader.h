@@ -80,9 +80,13 @@ class Shader {
   GLint Location(const std::string& uniformName) const;
   /// The compile or link log of a failed shader.
   const std::string& log() const { return log_; }
+  /// The source it was compiled from (includes expanded): two shaders of
+  /// equal sources draw the same texels.
+  const std::string& source() const { return source_; }
 
  private:
   std::string name_;
+  std::string source_;
   GLuint program_ = 0;
   std::unordered_map<std::string, Uniform> uniforms_;
   std::string log_;

@@ -36,6 +36,14 @@ Texture2D::~Texture2D() {
   if (tex_) glDeleteTextures(1, &tex_);
 }
 
+void Texture2D::UploadRows(int y, int rows, const uint8_t* rgba) {
+  if (y < 0 || rows <= 0 || y + rows > height_) return;
+  glBindTexture(GL_TEXTURE_2D, tex_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
 void Texture2D::Upload(const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, tex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -78,6 +86,13 @@ void RenderTarget::Clear(float r, float g, float b, float a) {
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   texturesEqual_ = false;
+}
+
+void RenderTarget::WriteTexels(const uint32_t* texels) {
+  glBindTexture(GL_TEXTURE_2D, tex_[1 - front_]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+  Swap();
 }
 
 void RenderTarget::CopyFrontToBack(int x, int y, int w, int h) {

@@ -50,6 +50,8 @@ class Texture2D : public Texture {
   GLuint GlHandle() const override { return tex_; }
   /// Replaces all texels.
   void Upload(const uint8_t* rgba);
+  /// Replaces the rows [y, y + rows) (full width) with `rgba`, bottom row first.
+  void UploadRows(int y, int rows, const uint8_t* rgba);
 
  private:
   GLuint tex_ = 0;
@@ -77,6 +79,10 @@ class RenderTarget : public Texture {
   }
   /// Fills the current texture with one colour (components 0..1).
   void Clear(float r, float g, float b, float a);
+  /// Writes width * height texels (RGBA, row 0 at the bottom, as
+  /// CpuTexture holds them) into the other texture and makes it current,
+  /// as a pass that drew exactly these bytes would.
+  void WriteTexels(const uint32_t* texels);
   /// True when both textures hold the same texels (set by CopyFrontToBack
   /// of the whole target; any Swap or Clear ends it).
   bool texturesEqual() const { return texturesEqual_; }

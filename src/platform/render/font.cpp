@@ -79,6 +79,8 @@ bool Font::Bake(uint32_t codepoint, Glyph* glyph) {
   stbtt_FreeSDF(sdf, nullptr);
   shelfX_ += w + 1;
   shelfHeight_ = std::max(shelfHeight_, h);
+  dirtyLo_ = dirty_ ? std::min(dirtyLo_, ay) : ay;
+  dirtyHi_ = dirty_ ? std::max(dirtyHi_, ay + h) : ay + h;
   dirty_ = true;
 
   float px = 1.0f / static_cast<float>(kBakePixels);
@@ -112,12 +114,18 @@ float Font::Kerning(uint32_t left, uint32_t right) const {
 
 std::shared_ptr<Texture2D> Font::AtlasTexture() {
   if (texture_ && !dirty_) return texture_;
-  std::vector<uint8_t> rgba(atlas_.size() * 4, 255);
-  for (size_t i = 0; i < atlas_.size(); ++i) rgba[i * 4 + 3] = atlas_[i];
+  // The first time the whole atlas; then only the rows new glyphs went into
+  // (a glyph drawn for the first time mid-game cost a 4 MB upload).
+  const int lo = texture_ ? dirtyLo_ : 0;
+  const int hi = texture_ ? dirtyHi_ : kAtlasSize;
+  const size_t first = static_cast<size_t>(lo) * kAtlasSize;
+  const size_t count = static_cast<size_t>(hi - lo) * kAtlasSize;
+  std::vector<uint8_t> rgba(count * 4, 255);
+  for (size_t i = 0; i < count; ++i) rgba[i * 4 + 3] = atlas_[first + i];
   if (!texture_) {
     texture_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, rgba.data(), TextureFilter::Linear);
   } else {
-    texture_->Upload(rgba.data());
+    texture_->UploadRows(lo, hi - lo, rgba.data());
   }
   dirty_ = false;
   return texture_;

@@ -94,6 +94,9 @@ class Font {
   int shelfHeight_ = 0;
   bool atlasFull_ = false;
   bool dirty_ = true;
+  // Rows of the atlas changed since the last upload: [dirtyLo_, dirtyHi_).
+  int dirtyLo_ = 0;
+  int dirtyHi_ = 0;
   std::shared_ptr<Texture2D> texture_;
 };
 

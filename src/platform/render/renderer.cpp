@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/font.h"
 #include "platform/render/renderable.h"
+#include "platform/render/scaled_target.h"
 #include "platform/scene/node.h"
 #include "platform/ui/canvas.h"
 
@@ -38,6 +39,8 @@ const char* ShaderFile(BuiltinShader s) {
 }  // namespace
 
 Renderer::Renderer(Engine& engine) : engine_(engine) {}
+
+void Renderer::SetWorldScale(float scale) { worldScale_ = std::clamp(scale, 0.05f, 1.0f); }
 
 Renderer::~Renderer() {
   // Fonts may outlive the renderer in someone's hands; their textures must
@@ -80,12 +83,15 @@ void Renderer::Render() {
   Gpu* gpu = engine_.gpu();
   if (!gpu) return;
   const Screen& screen = engine_.screen();
-  glBindFramebuffer(GL_FRAMEBUFFER, gpu->screenFramebuffer());
+  const GLuint screenFbo = gpu->screenFramebuffer();
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
   glViewport(0, 0, screen.width, screen.height);
   Camera* cam = Camera::Main();
   vec4 bg = cam ? cam->background : vec4(0, 0, 0, 1);
   glClearColor(bg.r, bg.g, bg.b, bg.a);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // At a world scale below 1 the stretched world covers the whole screen.
+  const bool scaled = cam && worldScale_ < 1.0f;
+  if (!scaled) glClear(GL_COLOR_BUFFER_BIT);
   lastDrawCount_ = 0;
 
   glEnable(GL_BLEND);
@@ -93,7 +99,22 @@ void Renderer::Render() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
 
-  // The world
+  // The world, into a smaller target at a world scale below 1.
+  int worldWidth = screen.width;
+  int worldHeight = screen.height;
+  if (scaled) {
+    worldWidth = std::max(1, static_cast<int>(screen.width * worldScale_ + 0.5f));
+    worldHeight = std::max(1, static_cast<int>(screen.height * worldScale_ + 0.5f));
+    if (!worldTarget_) worldTarget_ = std::make_unique<ScaledTarget>();
+    worldTarget_->Resize(worldWidth, worldHeight);
+    gpu->SetScreenFramebuffer(worldTarget_->framebuffer(), worldWidth, worldHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, worldTarget_->framebuffer());
+    glViewport(0, 0, worldWidth, worldHeight);
+    glClear(GL_COLOR_BUFFER_BIT);
+  } else {
+    worldTarget_.reset();
+  }
+  lastWorldPixels_ = static_cast<long long>(worldWidth) * worldHeight;
   if (cam) {
     struct Item {
       Renderable* r;
@@ -110,11 +131,17 @@ void Renderer::Render() {
       if (a.z != b.z) return a.z > b.z;
       return a.order < b.order;
     });
-    RenderContext ctx{*gpu, cam->ViewProjection(), cam->node().WorldPosition(), screen.width, screen.height, this};
+    RenderContext ctx{*gpu, cam->ViewProjection(), cam->node().WorldPosition(), worldWidth, worldHeight, this};
     for (Item& it : items) {
       it.r->Draw(ctx);
       ++lastDrawCount_;
     }
+  }
+  if (scaled) {
+    gpu->SetScreenFramebuffer(screenFbo, screen.width, screen.height);
+    worldTarget_->StretchOnto(screenFbo, screen.width, screen.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+    glViewport(0, 0, screen.width, screen.height);
   }
 
   // The interface

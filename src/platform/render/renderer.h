@@ -2,9 +2,12 @@
 // Renderer: draws the scene into the screen framebuffer once per frame.
 //   1. clear to the main camera's background (black without a camera);
 //   2. the world: every running Renderable through the main camera (see
-//      renderable.h for the order);
+//      renderable.h for the order); at a world scale below 1 into a target
+//      of that share of the screen's size, then stretched (linear
+//      filtering) over the screen;
 //   3. the interface: every running Canvas in screen space, by the canvases'
-//      sortingOrder, then creation order (see ui/canvas.h).
+//      sortingOrder, then creation order (see ui/canvas.h), always at the
+//      screen's own resolution.
 // It also keeps what renderables share: the built-in materials, a white
 // texture and the fonts, all made on first use.
 
@@ -17,6 +20,7 @@ namespace sb::platform {
 class Engine;
 class Font;
 class Material;
+class ScaledTarget;
 class Texture2D;
 
 /// The built-in shaders, in content/shaders/.
@@ -41,6 +45,12 @@ class Renderer {
   void Render();
   /// Renderables drawn by the last Render (for tests and diagnostics).
   int lastDrawCount() const { return lastDrawCount_; }
+  /// Draws the world at `scale` of the screen's width and height (clamped
+  /// to 0.05 .. 1; 1, the default, draws it straight into the screen).
+  void SetWorldScale(float scale);
+  float worldScale() const { return worldScale_; }
+  /// Pixels of the world's picture in the last Render (width x height).
+  long long lastWorldPixels() const { return lastWorldPixels_; }
 
   /// The shared material of a built-in shader (invalid, and logged once, if
   /// its file is missing or does not compile).
@@ -56,6 +66,9 @@ class Renderer {
  private:
   Engine& engine_;
   int lastDrawCount_ = 0;
+  float worldScale_ = 1.0f;
+  long long lastWorldPixels_ = 0;
+  std::unique_ptr<ScaledTarget> worldTarget_;
   std::map<BuiltinShader, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Font>> fonts_;
   std::shared_ptr<Texture2D> white_;

@@ -233,6 +233,18 @@ export class Fingers {
   }
 }
 
+/// The polyline `points` ([x, y] pairs) cut into steps of at most `step`.
+export function densify(points, step) {
+  const out = [points[0]];
+  for (let i = 1; i < points.length; ++i) {
+    const [ax, ay] = points[i - 1];
+    const [bx, by] = points[i];
+    const n = Math.max(1, Math.ceil(Math.hypot(bx - ax, by - ay) / step));
+    for (let k = 1; k <= n; ++k) out.push([ax + ((bx - ax) * k) / n, ay + ((by - ay) * k) / n]);
+  }
+  return out;
+}
+
 /// The canvas's box in CSS pixels and its backing size.
 export function canvasBox(page) {
   return page.evaluate(() => {

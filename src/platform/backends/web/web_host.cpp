@@ -19,6 +19,8 @@
 #include "platform/io/analytics.h"
 #include "platform/io/files.h"
 #include "platform/render/camera.h"
+#include "platform/render/renderer.h"
+#include "platform/render/resolution_scale.h"
 
 // Calls into the page runtime (web_runtime.js). Each tolerates a page that
 // does not define the hook.
@@ -35,6 +37,17 @@ EM_JS(void, sb_web_js_error, (const char* message), {
 });
 EM_JS(void, sb_web_js_poll_data, (), {
   if (Module["sbPollData"]) Module["sbPollData"]();
+});
+// The canvas's CSS size; the page runtime measures it only when it changed
+// (measuring makes the browser lay out the page).
+EM_JS(void, sb_web_js_css_size, (double* width, double* height), {
+  var size = Module["sbCanvasCssSize"] ? Module["sbCanvasCssSize"]() : null;
+  if (!size) {
+    var r = Module["canvas"].getBoundingClientRect();
+    size = [ r.width, r.height ];
+  }
+  HEAPF64[width >> 3] = size[0];
+  HEAPF64[height >> 3] = size[1];
 });
 EM_JS(void, sb_web_js_mark, (const char* name), {
   if (typeof performance != "undefined" && performance.mark) performance.mark("sandblobs-" + UTF8ToString(name));
@@ -60,6 +73,11 @@ constexpr double kFixedFrame = 1.0 / 60.0;
 constexpr size_t kTouchLogFrames = 600;
 // Frames whose Engine::Frame duration the page can still read.
 constexpr size_t kFrameTimeLog = 4096;
+// The world is drawn at no more than this many device pixels per CSS pixel
+// (the interface at the full device pixel ratio, so its text stays sharp):
+// the GPU's work grows with the pixels, and beyond two a phone's screen
+// shows little more of the sand.
+constexpr double kMaxWorldPixelRatio = 2.0;
 
 struct LoggedTouches {
   uint64_t frame;
@@ -75,9 +93,11 @@ struct Host {
   bool contextLost = false;
   double lastFrameMs = -1.0;
   bool firstFrameDone = false;
+  ResolutionScale resolution;  // the world's share of the canvas's resolution
   size_t analyticsPrinted = 0;
   std::deque<LoggedTouches> touchLog;
   std::deque<double> frameMs;  // Engine::Frame durations of recent frames
+  std::deque<double> hostMs;   // whole frames: everything the host runs in one
   std::string reply;           // text handed to JavaScript; valid until the next call
 };
 
@@ -99,13 +119,17 @@ const char* TouchPhaseName(TouchPhase p) {
   return "began";
 }
 
+double DevicePixelRatio() {
+  double ratio = emscripten_get_device_pixel_ratio();
+  return ratio > 0.0 ? ratio : 1.0;
+}
+
 // The canvas's backing size: its CSS box times the device pixel ratio.
 Screen MeasureCanvas() {
   double cssWidth = 0.0;
   double cssHeight = 0.0;
-  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-  double ratio = emscripten_get_device_pixel_ratio();
-  if (!(ratio > 0.0)) ratio = 1.0;
+  sb_web_js_css_size(&cssWidth, &cssHeight);
+  const double ratio = DevicePixelRatio();
   Screen s;
   s.width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
   s.height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
@@ -123,6 +147,8 @@ void ApplyScreenSize(Host& host) {
   }
   if (have.width != want.width || have.height != want.height) have = want;
   if (Gpu* gpu = host.engine->gpu()) gpu->SetScreenFramebuffer(0, want.width, want.height);
+  host.resolution.SetCap(static_cast<float>(std::min(1.0, kMaxWorldPixelRatio / DevicePixelRatio())));
+  if (Renderer* renderer = host.engine->renderer()) renderer->SetWorldScale(host.resolution.scale());
 }
 
 void PrintNewAnalytics(Host& host) {
@@ -135,12 +161,17 @@ void PrintNewAnalytics(Host& host) {
   }
 }
 
+void LogTime(std::deque<double>& log, double ms) {
+  log.push_back(ms);
+  if (log.size() > kFrameTimeLog) log.pop_front();
+}
+
 void RunOneFrame(Host& host, double deltaSeconds) {
+  double hostStart = emscripten_get_now();
   ApplyScreenSize(host);
   double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
-  host.frameMs.push_back(emscripten_get_now() - start);
-  if (host.frameMs.size() > kFrameTimeLog) host.frameMs.pop_front();
+  LogTime(host.frameMs, emscripten_get_now() - start);
   // Every finger the page fed in, also those an interface control claimed
   // (the start screen's tap area claims every finger it sees).
   const auto& touches = host.engine->input().allTouches();
@@ -150,6 +181,7 @@ void RunOneFrame(Host& host, double deltaSeconds) {
   }
   PrintNewAnalytics(host);
   sb_web_js_poll_data();
+  LogTime(host.hostMs, emscripten_get_now() - hostStart);
   if (!host.firstFrameDone) {
     host.firstFrameDone = true;
     sb_web_js_first_frame();
@@ -164,13 +196,18 @@ void Tick() {
     return;
   }
   double delta = kFixedFrame;
-  if (!host.fixedClock && host.lastFrameMs >= 0.0) {
+  const int target = host.engine->time().targetFrameRate;
+  if (host.lastFrameMs >= 0.0) {
     double elapsedMs = now - host.lastFrameMs;
     // Honour the game's target frame rate on faster displays: skip an
     // animation frame that comes well before the next frame is due.
-    int target = host.engine->time().targetFrameRate;
-    if (target > 0 && elapsedMs < 750.0 / target) return;
-    delta = elapsedMs / 1000.0;
+    if (!host.fixedClock) {
+      if (target > 0 && elapsedMs < 750.0 / target) return;
+      delta = elapsedMs / 1000.0;
+    }
+    // Frames that come late (the GPU or the page cannot keep up) lower the
+    // world's resolution; a long run on time raises it again.
+    host.resolution.Frame(elapsedMs, 1000.0 / (target > 0 ? target : 60));
   }
   host.lastFrameMs = now;
   RunOneFrame(host, delta);
@@ -318,6 +355,7 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_touches(double sinceFrame) {
 EMSCRIPTEN_KEEPALIVE const char* sb_web_info() {
   if (g_host == nullptr) return "null";
   const auto& s = g_host->engine->screen();
+  const sb::platform::Renderer* renderer = g_host->engine->renderer();
   std::vector<std::string> content;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(sb::platform::kWebContentDirectory, ec), end; !ec && it != end;
@@ -331,6 +369,8 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_info() {
                          {"contentFiles", content},
                          {"frame", g_host->engine->time().frameCount},
                          {"fixedClock", g_host->fixedClock},
+                         {"worldScale", g_host->resolution.scale()},
+                         {"worldPixels", renderer ? renderer->lastWorldPixels() : 0},
                          {"paused", g_host->paused},
                          {"dataDirectory", sb::platform::kWebDataDirectory}};
   return sb::platform::Reply(info.dump());
@@ -343,6 +383,27 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_frame_times() {
   nlohmann::json out = std::vector<double>(g_host->frameMs.begin(), g_host->frameMs.end());
   g_host->frameMs.clear();
   return sb::platform::Reply(out.dump());
+}
+
+/// The same for whole frames: everything the host runs in one animation
+/// frame (the canvas size, Engine::Frame, the logs, the data folder's check).
+EMSCRIPTEN_KEEPALIVE const char* sb_web_host_frame_times() {
+  if (g_host == nullptr) return "[]";
+  nlohmann::json out = std::vector<double>(g_host->hostMs.begin(), g_host->hostMs.end());
+  g_host->hostMs.clear();
+  return sb::platform::Reply(out.dump());
+}
+
+/// Pixels of the world's picture in the last frame (the interface is drawn
+/// at the canvas's full size on top).
+EMSCRIPTEN_KEEPALIVE double sb_web_world_pixels() {
+  const sb::platform::Renderer* renderer = g_host == nullptr ? nullptr : g_host->engine->renderer();
+  return renderer == nullptr ? 0.0 : static_cast<double>(renderer->lastWorldPixels());
+}
+
+/// Frames run so far (a cheap counter for pacing a driver frame by frame).
+EMSCRIPTEN_KEEPALIVE double sb_web_frame_count() {
+  return g_host == nullptr ? 0.0 : static_cast<double>(g_host->engine->time().frameCount);
 }
 
 /// Presses a named control of the game; 0 when there is no such control.

@@ -10,10 +10,14 @@
 //      and filled from it; main() waits for this, so the game's progress
 //      store reads the save file that an earlier visit wrote;
 //   3. after every frame the C++ host calls sbPollData: when a file of the
-//      folder changed (path, size or modification time in milliseconds), the
-//      folder is written back to IndexedDB (FS.syncfs), one write at a time,
-//      again at once if something changed meanwhile; also when the page is
-//      hidden or closed;
+//      folder changed, the folder is written back to IndexedDB (FS.syncfs),
+//      one write at a time, again at once if something changed meanwhile;
+//      also when the page is hidden or closed. Changes are counted where
+//      they happen (the file system calls that write, truncate, rename,
+//      remove or make something under the folder), so a frame that changed
+//      nothing costs one comparison and makes no garbage; a fingerprint of
+//      the folder (each file's path, size and modification time) backs this
+//      up every two seconds and is what the test interface compares;
 //   4. touch and mouse events on the canvas become finger events in canvas
 //      pixels with the origin at the bottom left (the mouse is one finger);
 //      the browser's own scrolling, zooming and long-press menu are refused;
@@ -44,11 +48,15 @@ var sbData = {
   mounted: false,
   busy: false,       // a write to IndexedDB is under way
   synced: null,      // fingerprint of the folder at the last completed write
+  changes: 0,        // changes to the folder counted so far
+  syncedChanges: 0,  // the count when the last completed write started
+  checkedAt: 0,      // when the fingerprint was last compared (ms)
   syncs: 0,          // completed writes
   lastError: null,
   retryAt: 0,        // after a failed write, no new attempt before this time
   waiters: [],
 };
+var sbFingerprintPeriodMs = 2000;
 
 function sbDataFingerprint() {
   var parts = [];
@@ -77,6 +85,55 @@ function sbDataFingerprint() {
   return parts.join("|");
 }
 
+// Counts every change the file system makes under the data folder: the
+// calls below are the ones the C library's writes, renames, removals and
+// the IndexedDB mount itself go through.
+function sbWatchData() {
+  function under(path) {
+    if (typeof path !== "string") return false;
+    var full = PATH_FS.resolve(path);
+    return full === sbDataDir || full.indexOf(sbDataDir + "/") === 0;
+  }
+  function nodePath(node) {
+    try {
+      return typeof node === "string" ? node : FS.getPath(node);
+    } catch (e) {
+      return null;
+    }
+  }
+  function streamPath(fd) {
+    var stream = FS.getStream(fd);
+    return stream ? stream.path : null;
+  }
+  var writeFlags = 3 | 64 | 512 | 1024;  // O_WRONLY | O_RDWR, O_CREAT, O_TRUNC, O_APPEND
+  var watched = {
+    write: function (stream) { return stream && stream.path; },
+    open: function (path, flags) {
+      var writes = typeof flags === "string" ? /[wa+]/.test(flags) : (flags & writeFlags) !== 0;
+      return writes ? path : null;
+    },
+    truncate: nodePath,
+    ftruncate: streamPath,
+    mknod: nodePath,
+    mkdir: nodePath,
+    symlink: function (oldpath, newpath) { return newpath; },
+    rename: function (oldpath, newpath) { return under(oldpath) ? oldpath : newpath; },
+    rmdir: nodePath,
+    unlink: nodePath,
+    chmod: nodePath,
+    utime: nodePath,
+  };
+  Object.keys(watched).forEach(function (name) {
+    var call = FS[name];
+    var pathOf = watched[name];
+    FS[name] = function () {
+      var result = call.apply(this, arguments);
+      if (under(pathOf.apply(null, arguments))) sbData.changes += 1;
+      return result;
+    };
+  });
+}
+
 // Resolves the flush() promises once IndexedDB holds the folder as it is
 // (false when there is no persistent folder).
 function sbDataSettle() {
@@ -90,6 +147,7 @@ function sbDataWrite() {
   if (!sbData.mounted || sbData.busy) return;
   sbData.busy = true;
   var fingerprint = sbDataFingerprint();
+  var changes = sbData.changes;
   FS.syncfs(false, function (err) {
     sbData.busy = false;
     if (err) {
@@ -98,11 +156,12 @@ function sbDataWrite() {
       console.warn("sandblobs: could not write the data folder to IndexedDB: " + sbData.lastError);
     } else {
       sbData.synced = fingerprint;
+      sbData.syncedChanges = changes;
       sbData.syncs += 1;
       sbData.lastError = null;
     }
     // A file that changed while the write ran goes out at once.
-    if (!err && sbDataFingerprint() !== sbData.synced) {
+    if (!err && (sbData.changes !== sbData.syncedChanges || sbDataFingerprint() !== sbData.synced)) {
       sbDataWrite();
       return;
     }
@@ -111,11 +170,19 @@ function sbDataWrite() {
 }
 
 Module["sbPollData"] = function () {
-  if (!sbData.mounted || sbData.busy || Date.now() < sbData.retryAt) return;
-  if (sbDataFingerprint() !== sbData.synced) sbDataWrite();
+  if (!sbData.mounted || sbData.busy) return;
+  var now = Date.now();
+  if (now < sbData.retryAt) return;
+  var changed = sbData.changes !== sbData.syncedChanges;
+  if (!changed && now - sbData.checkedAt >= sbFingerprintPeriodMs) {
+    sbData.checkedAt = now;
+    changed = sbDataFingerprint() !== sbData.synced;
+  }
+  if (changed) sbDataWrite();
 };
 
 Module["preRun"] = [].concat(Module["preRun"] || [], [function () {
+  sbWatchData();
   FS.mkdir(sbDataDir);
   try {
     FS.mount(IDBFS, {}, sbDataDir);
@@ -131,6 +198,7 @@ Module["preRun"] = [].concat(Module["preRun"] || [], [function () {
     }
     sbData.mounted = true;
     sbData.synced = err ? "" : sbDataFingerprint();
+    sbData.syncedChanges = sbData.changes;  // what was just read is in IndexedDB
     removeRunDependency("sandblobs-data");
   });
   if (typeof navigator !== "undefined" && navigator.storage && navigator.storage.persist) {
@@ -139,10 +207,15 @@ Module["preRun"] = [].concat(Module["preRun"] || [], [function () {
 }]);
 
 if (typeof document !== "undefined") {
+  // Leaving the page: compare the fingerprint too, whenever it was last done.
+  var sbLeaving = function () {
+    sbData.checkedAt = 0;
+    Module["sbPollData"]();
+  };
   document.addEventListener("visibilitychange", function () {
-    if (document.visibilityState === "hidden") Module["sbPollData"]();
+    if (document.visibilityState === "hidden") sbLeaving();
   });
-  window.addEventListener("pagehide", function () { Module["sbPollData"](); });
+  window.addEventListener("pagehide", sbLeaving);
 }
 
 // ---- touch and mouse ------------------------------------------------------
@@ -150,6 +223,24 @@ if (typeof document !== "undefined") {
 function sbCanvas() {
   return Module["canvas"] || document.getElementById("canvas");
 }
+
+// The canvas's CSS size [width, height] for the frame loop, measured again
+// only after a ResizeObserver saw the canvas change (measuring in every
+// frame made the browser lay out the page in every frame).
+var sbCanvasCss = null;
+Module["sbCanvasCssSize"] = function () {
+  if (sbCanvasCss) return sbCanvasCss;
+  var canvas = sbCanvas();
+  var r = canvas.getBoundingClientRect();
+  var size = [r.width, r.height];
+  if (typeof ResizeObserver === "undefined") return size;  // measured every time
+  if (!canvas.sbSizeObserved) {
+    canvas.sbSizeObserved = true;
+    new ResizeObserver(function () { sbCanvasCss = null; }).observe(canvas);
+  }
+  sbCanvasCss = size;
+  return size;
+};
 
 // Client (CSS) coordinates -> canvas pixels, origin at the bottom left.
 function sbCanvasPoint(canvas, clientX, clientY) {
@@ -301,6 +392,7 @@ if (typeof window !== "undefined") {
         return new Promise(function (resolve) {
           sbData.waiters.push(resolve);
           sbData.retryAt = 0;
+          sbData.checkedAt = 0;
           Module["sbPollData"]();
           sbDataSettle();
         });
@@ -314,6 +406,17 @@ if (typeof window !== "undefined") {
     resume: function () { ccall("sb_web_set_paused", null, ["number"], [0]); },
     /// Engine::Frame durations (ms) of the frames since the last call.
     frameTimes: function () { return sbJson(ccall("sb_web_frame_times", "string", [], [])); },
+    /// Whole-frame durations (ms) since the last call: everything the game
+    /// runs in an animation frame, Engine::Frame included.
+    hostFrameTimes: function () { return sbJson(ccall("sb_web_host_frame_times", "string", [], [])); },
+    /// Frames run so far.
+    frameCount: function () { return Module["_sb_web_frame_count"](); },
+    /// Pixels of the world's picture in the last frame (drawn at a lower
+    /// resolution than the canvas when frames run long) and of the canvas.
+    pixelsDrawn: function () {
+      var c = sbCanvas();
+      return { world: Module["_sb_web_world_pixels"](), canvas: c.width * c.height };
+    },
     /// Runs n frames of 1/60 s now.
     step: function (n) { ccall("sb_web_step", null, ["number"], [n || 1]); },
   };

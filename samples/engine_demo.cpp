@@ -1,25 +1,21 @@
-// sb_desktop_demo: the engine layer's drawing on one screen, to look at.
+// engine_demo: the engine layer's drawing on one screen, to look at.
 // World: a sand block, two blobs (a lit dome and a flat one) with eyes, a
 // zone outline, a hint stroke with its dot and arrow, a zig-zag of sharp
 // joins and a world-text counter. Interface: a top block with the level
 // text and three bottom buttons that bump when pressed. Dragging anywhere
 // but on a button draws a trail: the buttons' fingers never reach it.
 //
-//   sb_desktop_demo [--screen WxH] [--frames N --screenshot FILE.png] [--headless]
-// --headless renders offscreen (no display needed), drags a finger across
-// the sand and writes the screenshot.
+//   engine_demo [--screen WxH] [--headless] [--frames N] [--screenshot FILE.png]
+// (sample_host.h). Headless, a finger drags across the sand.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "platform/backends/headless/headless_gl.h"
-#include "platform/backends/sdl/desktop.h"
 #include "platform/engine.h"
-#include "platform/io/asset_store.h"
-#include "platform/io/image_file.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh.h"
@@ -32,6 +28,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_graphic.h"
+#include "sample_host.h"
 
 namespace sb::platform {
 namespace {
@@ -272,81 +269,25 @@ void BuildDemo(Engine& engine) {
   }
 }
 
-bool ParseSize(const char* text, int* w, int* h) {
-  return std::sscanf(text, "%dx%d", w, h) == 2 && *w > 0 && *h > 0 && *w <= 8192 && *h <= 8192;
-}
-
-int RunHeadless(int width, int height, int frames, const std::string& shot) {
-  std::string error;
-  auto gl = HeadlessGl::Create(width, height, &error);
-  if (!gl) {
-    std::fprintf(stderr, "sb_desktop_demo: %s\n", error.c_str());
-    return 1;
-  }
-  EngineConfig config;
-  config.screen = {width, height};
-  config.contentDirectory = AssetStore::DefaultRoot();
-  config.analyticsFile = false;
-  Engine engine(config);
-  gl->AttachTo(engine);
-  BuildDemo(engine);
-  Camera* cam = Camera::Main();
-  for (int f = 0; f < frames; ++f) {
-    // A drag across the sand for the trail, and a press on the hint button.
-    float t = static_cast<float>(f) / static_cast<float>(std::max(frames - 1, 1));
-    vec3 p = cam->WorldToScreenPoint(vec3(-2.3f + 2.2f * t, -2.6f - 0.8f * t * t, 0.0f));
-    if (f == 0) engine.input().FingerDown(1, vec2(p));
-    if (f > 0 && f < frames - 1) engine.input().FingerMove(1, vec2(p));
-    engine.Frame(1.0 / 60.0);
-  }
-  if (!shot.empty() && !WritePng(shot, width, height, gl->ReadScreen(), &error)) {
-    std::fprintf(stderr, "sb_desktop_demo: %s\n", error.c_str());
-    return 1;
-  }
-  engine.Shutdown();
-  return 0;
+// The headless run's finger: a drag across the sand for the trail.
+void DragAcrossTheSand(Engine& engine, int f, int frames) {
+  const float t = static_cast<float>(f) / static_cast<float>(std::max(frames - 1, 1));
+  const vec2 p = samples::ScreenPoint(vec2(-2.3f + 2.2f * t, -2.6f - 0.8f * t * t));
+  if (f == 0) engine.input().FingerDown(1, p);
+  if (f > 0 && f < frames - 1) engine.input().FingerMove(1, p);
 }
 
 }  // namespace
 }  // namespace sb::platform
 
 int main(int argc, char** argv) {
-  using namespace sb::platform;
-  DesktopOptions options;
-  bool headless = false;
-  int width = 1080, height = 1920;
-  bool sizeGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    auto next = [&](const char* flag) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "sb_desktop_demo: %s needs a value\n", flag);
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (std::strcmp(argv[i], "--screen") == 0) {
-      if (!ParseSize(next("--screen"), &width, &height)) {
-        std::fprintf(stderr, "sb_desktop_demo: --screen wants WxH, for example 540x960\n");
-        return 2;
-      }
-      sizeGiven = true;
-    } else if (std::strcmp(argv[i], "--frames") == 0) {
-      options.maxFrames = std::atoi(next("--frames"));
-    } else if (std::strcmp(argv[i], "--screenshot") == 0) {
-      options.screenshot = next("--screenshot");
-    } else if (std::strcmp(argv[i], "--headless") == 0) {
-      headless = true;
-    } else {
-      std::fprintf(stderr, "sb_desktop_demo: unknown argument '%s'\n", argv[i]);
-      return 2;
-    }
-  }
-  if (headless)
-    return RunHeadless(width, height, options.maxFrames > 0 ? options.maxFrames : 30, options.screenshot.string());
-  if (sizeGiven) {
-    options.width = width;
-    options.height = height;
-  }
-  options.dataDirectory = std::filesystem::temp_directory_path() / "sandblobs-demo";
-  return RunDesktop(options, [](Engine& e) { BuildDemo(e); });
+  sb::samples::Sample sample;
+  sample.name = "engine_demo";
+  sample.build = [](sb::platform::Engine& engine, std::string*) {
+    sb::platform::BuildDemo(engine);
+    return true;
+  };
+  sample.script = sb::platform::DragAcrossTheSand;
+  sample.frames = 30;
+  return sb::samples::Run(argc, argv, sample);
 }
