@@ -157,7 +157,7 @@ std::map<std::string, DrawnField>& DrawnFields() {
   return fields;
 }
 
-void AppendBits(std::vector<uint32_t>& key, float v) { key.push_back(std::bit_cast<uint32_t>(v)); }
+void AppendBits(std::vector<uint32_t>& key, float v) { key.push_back(BitCast<uint32_t>(v)); }
 void AppendBits(std::vector<uint32_t>& key, vec4 v) {
   for (int k = 0; k < 4; ++k) AppendBits(key, v[k]);
 }
