@@ -1,7 +1,6 @@
 #include "terrain/sdf_read_write.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
