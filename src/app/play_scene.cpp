@@ -4,6 +4,8 @@
 
 #include "app/presentation_scene.h"
 #include "app/scene_config.h"
+#include "audio/audio_system.h"
+#include "audio/sound_bank.h"
 #include "game/blob_counter.h"
 #include "game/game_descent.h"
 #include "game/game_fit.h"
@@ -252,6 +254,20 @@ void BuildController(SceneRefs& refs) {
   m.hintManager = refs.hintManager;
 }
 
+// 11. The sound, after every other part: its fixed step watches the world
+// after the world's, and its frame step renders what the others asked for.
+bool BuildAudioPart(SceneRefs& refs, std::string* error) {
+  auto bank = audio::LoadSoundBank(refs.engine->assets(), error);
+  if (!bank) return false;
+  auto* sound = refs.engine->scene().CreateRoot("AudioSystem")->AddComponent<audio::AudioSystem>();
+  sound->bank = *bank;
+  sound->soundOn = [] { return game::PlayDataSP::control != nullptr && game::PlayDataSP::control->soundOn; };
+  sound->hapticsOn = [] { return game::PlayDataSP::control != nullptr && game::PlayDataSP::control->hapticsOn; };
+  sound->sdfReadWrite = refs.terrain.store;
+  refs.audioSystem = sound;
+  return true;
+}
+
 // 10. The presentation's links into the controller and the goals: the
 // camera controller, the screens and the iris.
 void WirePresentation(SceneRefs& refs) {
@@ -387,6 +403,7 @@ std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* e
   // controller, iris and screens (presentation_scene.h). ----
   if (!BuildPresentationScene(refs, error)) return std::nullopt;
   WirePresentation(refs);
+  if (!BuildAudioPart(refs, error)) return std::nullopt;
 
   refs.sceneFile = nullptr;  // parsed text, gone after the build
   return MakeControls(refs);

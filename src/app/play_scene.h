@@ -17,6 +17,7 @@
 //   8. the game controller
 //   9. the presentation's part (presentation_scene.h)
 //  10. the presentation's links into the controller and the goals
+//  11. the sound (audio::AudioSystem, with content/sounds.json)
 // Nothing runs before the first frame: the controller loads the stored level
 // when it is first active.
 

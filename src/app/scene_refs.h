@@ -49,6 +49,9 @@ class Diaphragm;
 namespace sb::screens {
 class SettingsPanel;
 }
+namespace sb::audio {
+class AudioSystem;
+}
 
 namespace sb::app {
 
@@ -99,6 +102,9 @@ struct SceneRefs {
   presentation::Diaphragm* diaphragm = nullptr;
   game::ScreenFlow* uiManager = nullptr;
   screens::SettingsPanel* settingsPanel = nullptr;
+
+  /// The sound (built last, so that its steps follow the world's).
+  audio::AudioSystem* audioSystem = nullptr;
 };
 
 }  // namespace sb::app

@@ -16,6 +16,8 @@
 #include "game/save_file.h"
 #include "level/level_manager.h"
 #include "platform/backends/web/web_host.h"
+#include "screens/settings_panel.h"
+#include "screens/settings_rows.h"
 
 namespace {
 
@@ -85,12 +87,30 @@ int main() {
       if (scene && (*scene).*member) ((*scene).*member)();
     };
   };
-  game.controls = {{"play", control(&sb::app::PlayScene::play)},
-                   {"hint", control(&sb::app::PlayScene::hint)},
-                   {"reset", control(&sb::app::PlayScene::reset)},
-                   {"skip", control(&sb::app::PlayScene::skip)},
-                   {"next", control(&sb::app::PlayScene::next)}};
+  game.controls = {{"play", control(&sb::app::PlayScene::play)},   {"hint", control(&sb::app::PlayScene::hint)},
+                   {"reset", control(&sb::app::PlayScene::reset)}, {"skip", control(&sb::app::PlayScene::skip)},
+                   {"next", control(&sb::app::PlayScene::next)},   {"settings", control(&sb::app::PlayScene::settings)},
+                   {"back", control(&sb::app::PlayScene::back)}};
+  // The settings panel's rows, tapped by name ("setting:sound").
+  for (const sb::screens::SettingsRow& row : sb::screens::SettingsRows()) {
+    game.controls["setting:" + row.name] = [name = row.name] {
+      if (scene && scene->pressSetting) scene->pressSetting(name);
+    };
+  }
   game.queries = {{"hintStrokes", [] { return LevelStrokes("Hint"); }},
-                  {"solutionStrokes", [] { return LevelStrokes("Solution"); }}};
+                  {"solutionStrokes", [] { return LevelStrokes("Solution"); }},
+                  {"settings", [] {
+                     // {open, <row>: value of each switch}
+                     nlohmann::json out;
+                     const sb::screens::SettingsPanel* panel = scene ? scene->refs.settingsPanel : nullptr;
+                     out["open"] = panel != nullptr && panel->IsOpen();
+                     if (panel != nullptr) {
+                       for (const auto& v : panel->rows) {
+                         if (v.row.kind == sb::screens::SettingsRow::Kind::Switch && v.row.get)
+                           out[v.row.name] = v.row.get();
+                       }
+                     }
+                     return out;
+                   }}};
   return sb::platform::RunWebGame(std::move(game));
 }

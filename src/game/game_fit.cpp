@@ -8,6 +8,7 @@
 #include "level/level_tree.h"
 #include "physics/blob.h"
 #include "physics/physics_manager.h"
+#include "platform/engine.h"
 #include "platform/render/line_renderer.h"
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
@@ -39,6 +40,27 @@ void Game_Fit::OnEnable() {
   // 2.
   blobs = physics::PhysicsManager::blobs;
   running = true;
+  zonesSeen_ = false;
+}
+
+void Game_Fit::SoundFilledZones() {
+  zoneFilled_.resize(zones.size(), 0);
+  for (size_t j = 0; j < zones.size(); ++j) {
+    bool filled = false;
+    for (const physics::Blob* b : blobs) {
+      if (b->color == zonesColor[j] && geometry::GeometryHelper::PointInPolygon(b->centerMass, zones[j])) {
+        filled = true;
+        break;
+      }
+    }
+    if (filled && zoneFilled_[j] == 0 && zonesSeen_ && !zones[j].empty()) {
+      vec2 centre(0.0f);
+      for (vec2 p : zones[j]) centre += p;
+      engine().sounds().EmitAt(SoundCue::ZoneFilled, centre / static_cast<float>(zones[j].size()));
+    }
+    zoneFilled_[j] = filled ? 1 : 0;
+  }
+  zonesSeen_ = true;
 }
 
 void Game_Fit::GenerateZonesFromGO() {
@@ -94,6 +116,7 @@ void Game_Fit::DrawZones() {
 }
 
 void Game_Fit::Update() {
+  if (running) SoundFilledZones();
   if (!running || !CheckBlobsInZone()) return;
   running = false;
   StartRoutine(platform::Routine().WaitSeconds(kFitConfirmationDelay).Then([this] {

@@ -14,6 +14,7 @@
 // outlines and cancels a pending confirmation.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,14 @@ class Game_Fit : public platform::ComponentOf<Game_Fit> {
   void DrawZones();
   /// Every blob that is not grey lies inside a zone of its colour.
   bool CheckBlobsInZone() const;
+
+ private:
+  /// Emits the "zone filled" sound for each zone that has just come to hold
+  /// a blob of its colour (zones already holding one when the goal starts
+  /// are silent). Reads the world only.
+  void SoundFilledZones();
+  std::vector<uint8_t> zoneFilled_;
+  bool zonesSeen_ = false;
 };
 
 }  // namespace sb::game

@@ -71,6 +71,7 @@ void Master::Play() {
   if (sdfManager != nullptr) sdfManager->diggingOn = true;
   if (uiManager != nullptr) uiManager->SetScreenInGame();
   Reports().GameStarted(LevelText(StoredLevel()));
+  engine().sounds().Emit(SoundCue::LevelStart);
 }
 
 void Master::Win() {
@@ -79,6 +80,7 @@ void Master::Win() {
   AdvanceLevel();
   if (sdfManager != nullptr) sdfManager->diggingOn = false;
   hintTaken = false;
+  engine().sounds().Emit(SoundCue::Win);
   if (uiManager != nullptr) uiManager->SetScreenOutPart1();
 }
 

@@ -76,6 +76,12 @@ void HintPlayer::WaitAndPlay(float delay) {
     if (physicsManager != nullptr) physicsManager->simulate = false;
     strokesGO[static_cast<size_t>(index)]->SetActive(true);
     strokeActive = true;
+    if (lineR2 != nullptr && lineR2->positionCount() > 0) {
+      const vec3 start = lineR2->positions().front();
+      engine().sounds().EmitAt(SoundCue::HintStroke, vec2(start.x, start.y));
+    } else {
+      engine().sounds().Emit(SoundCue::HintStroke);
+    }
   });
   StartRoutine(std::move(routine));
 }

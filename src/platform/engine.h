@@ -18,8 +18,10 @@
 // One engine exists at a time; Engine::Current() reaches it from anywhere.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
+#include "platform/audio/sound_cues.h"
 #include "platform/input/input.h"
 #include "platform/io/analytics.h"
 #include "platform/io/asset_store.h"
@@ -66,6 +68,19 @@ class Engine {
   const std::filesystem::path& dataDirectory() const { return config_.dataDirectory; }
   AssetStore& assets() { return assets_; }
   Analytics& analytics() { return analytics_; }
+  /// The sounds and vibrations asked for this frame (audio/audio_system.h
+  /// plays them).
+  SoundCues& sounds() { return sounds_; }
+  /// Where rendered sound goes, or null (no sound: tests, the validator).
+  /// Set by the backend or the runner; not owned.
+  AudioOutput* audioOutput() { return audioOutput_; }
+  void SetAudioOutput(AudioOutput* out) { audioOutput_ = out; }
+  /// A short vibration of `ms` milliseconds where the device has one (the
+  /// web's navigator.vibrate; the desktop has none). Set by the backend.
+  void SetVibrator(std::function<void(int ms)> vibrate) { vibrate_ = std::move(vibrate); }
+  void Vibrate(int ms) {
+    if (vibrate_) vibrate_(ms);
+  }
 
   /// GPU services, or nullptr when none is attached (pure CPU tests).
   Gpu* gpu() { return gpu_.get(); }
@@ -98,6 +113,9 @@ class Engine {
   Input input_;
   AssetStore assets_;
   Analytics analytics_;
+  SoundCues sounds_;
+  AudioOutput* audioOutput_ = nullptr;
+  std::function<void(int)> vibrate_;
   std::unique_ptr<Gpu> gpu_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Scene> scene_;

@@ -81,10 +81,14 @@ void Diaphragm::DrawField(const terrain::ShapeList& minus) {
 
 void Diaphragm::AnimatePart1() {
   node().SetActive(true);
+  engine().sounds().Emit(SoundCue::Iris);
   ClosingCRT(kOpenDistance, kRimDistance, dureeAnim_Part1, false);
 }
 
-void Diaphragm::AnimatePart2() { ClosingCRT(kRimDistance, distMin, dureeAnim_Part2, true); }
+void Diaphragm::AnimatePart2() {
+  engine().sounds().Emit(SoundCue::Iris);
+  ClosingCRT(kRimDistance, distMin, dureeAnim_Part2, true);
+}
 
 void Diaphragm::ClosingCRT(float dist1, float dist2, float duree, bool turnOff) {
   auto finish = [this, dist2, turnOff] {

@@ -119,7 +119,11 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     for (auto [node, button] :
          {std::pair{restart, out.restartButton}, std::pair{hint, out.hintButton}, std::pair{skip, out.skipButton}}) {
       game->anim.push_back(l.Bump(node));
-      button->onPress = [game, index] { game->ButtonBump(index); };
+      Node* bumped = node;  // the web build's clang 14 cannot capture a structured binding
+      button->onPress = [game, index, bumped] {
+        game->ButtonBump(index);
+        EmitButtonSound(*bumped);
+      };
       ++index;
     }
 
@@ -162,7 +166,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     l.Image(cont, look.buttonColor, 85.0f);
     platform::Animator* contAnim = l.Bump(cont);
     out.continueButton = cont->AddComponent<platform::UiButton>();
-    out.continueButton->onPress = [contAnim] { contAnim->SetTrigger("bump"); };
+    out.continueButton->onPress = [contAnim, cont] {
+      contAnim->SetTrigger("bump");
+      EmitButtonSound(*cont);
+    };
     out.continueButton->onClick = Call(controls.next);
     l.Text(l.Element(cont, "Text", Anchor::Center, vec2(-45.0f, 0.0f), vec2(420.0f, 120.0f)), look.continueText, 70.0f,
            look.iconColor);

@@ -127,7 +127,10 @@ SettingsPanel* BuildSettingsPanel(Layout& l, Node* canvas, std::vector<SettingsR
   platform::UiButton* close = l.IconButton(card, "Close", Anchor::TopRight, vec2(-100.0f, -105.0f),
                                            l.Picture(presentation::pictures::CloseIcon(), "close"), &closeNode);
   platform::Animator* closeAnim = l.Bump(closeNode);
-  close->onPress = [closeAnim] { closeAnim->SetTrigger("bump"); };
+  close->onPress = [closeAnim, closeNode] {
+    closeAnim->SetTrigger("bump");
+    EmitButtonSound(*closeNode);
+  };
   close->onClick = [panel] { panel->Close(); };
 
   const vec4 rowColor(1.0f, 1.0f, 1.0f, 0.10f);
@@ -152,7 +155,10 @@ SettingsPanel* BuildSettingsPanel(Layout& l, Node* canvas, std::vector<SettingsR
       view.knob = knob->GetComponent<platform::UiElement>();
     }
     platform::Animator* anim = l.Bump(rowNode);
-    view.button->onPress = [anim] { anim->SetTrigger("bump"); };
+    view.button->onPress = [anim, rowNode] {
+      anim->SetTrigger("bump");
+      EmitButtonSound(*rowNode);
+    };
     const std::string name = view.row.name;
     view.button->onClick = [panel, name] { panel->Press(name); };
     panel->rows.push_back(std::move(view));
@@ -167,7 +173,10 @@ platform::UiButton* BuildSettingsButton(Layout& l, Node* screen, Node** node) {
   gear->GetComponent<platform::UiElement>()->pivot = vec2(1.0f, 1.0f);
   gear->AddComponent<TopBlockMover>();
   platform::Animator* anim = l.Bump(gear);
-  button->onPress = [anim] { anim->SetTrigger("bump"); };
+  button->onPress = [anim, gear] {
+    anim->SetTrigger("bump");
+    EmitButtonSound(*gear);
+  };
 
   // The sound-off badge at the gear's lower left.
   Node* badge = l.Element(gear, "SoundOff", Anchor::BottomLeft, vec2(-6.0f, -6.0f), vec2(76.0f));

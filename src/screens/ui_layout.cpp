@@ -6,6 +6,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/node.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_graphic.h"
 
@@ -13,6 +14,18 @@ namespace sb::screens {
 
 using platform::Anchor;
 using platform::Node;
+
+void EmitButtonSound(const Node& button) {
+  platform::Engine& engine = platform::Engine::Current();
+  float pan = 0.0f;
+  const auto frame = platform::ComputeFrame(button);
+  const platform::Canvas* canvas = platform::FindCanvas(button);
+  if (frame && canvas != nullptr) {
+    const vec2 at = canvas->CanvasToScreen(frame->CanvasBounds().Center());
+    pan = platform::SoundCues::PanOfScreenX(at.x, static_cast<float>(engine.screen().width));
+  }
+  engine.sounds().Emit(SoundCue::Button, pan);
+}
 
 Node* Layout::Element(Node* parent, const char* name, Anchor anchor, vec2 pos, vec2 size, vec2 pivot) {
   Node* n = parent->CreateChild(name);

@@ -22,6 +22,9 @@ class UiText;
 
 namespace sb::screens {
 
+/// Asks for the button-press sound where `button` is on the screen.
+void EmitButtonSound(const platform::Node& button);
+
 class Layout {
  public:
   Layout(platform::Engine& engine, const presentation::ScreensLook& look) : engine_(engine), look_(look) {}

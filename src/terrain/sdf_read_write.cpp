@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/scene/clone_map.h"
+#include "shared/math.h"
 #include "terrain/sdf_carve.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/shape_lists.h"
@@ -442,6 +443,9 @@ platform::TexelRect SDF_ReadWrite::CarveRect(vec2 startPoint, vec2 endPoint) con
 
 void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
   float length = Length(endPoint - startPoint);
+  carvedLength += std::max(static_cast<double>(length), static_cast<double>(kDabLength));
+  ++nbCarves;
+  lastCarveEnd = endPoint;
   const std::shared_ptr<platform::Material>& mat = length > 0.0001f ? updateMats[1] : updateMats[0];
   if (!mat) return;
   mat->SetVector("_pointAB", vec4(startPoint.x, startPoint.y, endPoint.x, endPoint.y));

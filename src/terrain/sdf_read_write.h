@@ -83,6 +83,15 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   vec2 currentTouchPoint{0.0f};
   vec2 previousTouchPoint{0.0f};
 
+  // What has been carved, for the dig sound: the length of every carve
+  // since creation (world units; a dab of a new touch counts as
+  // kDabLength), the number of carves, and where the last one ended. Only
+  // counted, never read by the carving.
+  static constexpr float kDabLength = 0.05f;
+  double carvedLength = 0.0;
+  uint64_t nbCarves = 0;
+  vec2 lastCarveEnd{0.0f};
+
   // CPU copies.
   bool initialized = false;
   std::shared_ptr<platform::CpuTexture> texCopySand;

@@ -17,7 +17,8 @@ fs::path SourceContent() { return platform::AssetStore::DefaultRoot(); }
 fs::path MakeCatalogueContent(const std::string& tag, const std::vector<std::string>& without) {
   const fs::path source = SourceContent();
   const fs::path dir = test::MakeTempDir("content-" + tag);
-  for (const char* entry : {"scene.json", "shaders", "fonts"}) fs::create_symlink(source / entry, dir / entry);
+  for (const char* entry : {"scene.json", "sounds.json", "shaders", "fonts"})
+    fs::create_symlink(source / entry, dir / entry);
   fs::create_directories(dir / "levels");
   const fs::path fixtures = fs::path(SB_TEST_FIXTURES) / "levels";
   level::LevelManager catalogue;

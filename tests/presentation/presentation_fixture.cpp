@@ -75,7 +75,8 @@ physics::Rigid* BodyScene::SpawnBox(vec2 center, vec2 size, int nbPoints, float 
 fs::path MakeContent(const std::string& tag, const fs::path& levelFile) {
   fs::path root = test::MakeTempDir("content-" + tag);
   const fs::path source = SourceContent();
-  for (const char* entry : {"scene.json", "shaders", "fonts"}) fs::create_symlink(source / entry, root / entry);
+  for (const char* entry : {"scene.json", "sounds.json", "shaders", "fonts"})
+    fs::create_symlink(source / entry, root / entry);
   fs::create_directories(root / "levels");
   // The catalogue's names, read from a manager made for the purpose.
   level::LevelManager names;

@@ -13,7 +13,7 @@ import { after, before, describe, test } from "node:test";
 import {
   Fingers,
   canvasBox,
-  densify,
+  drag,
   frames,
   launchBrowser,
   missingFields,
@@ -21,7 +21,9 @@ import {
   phone,
   startServer,
   state,
+  toClient,
   waitForStart,
+  waitGame,
 } from "./lib/harness.mjs";
 
 const SAVE_FILE = "kezc9de32XC2.dat";
@@ -56,43 +58,12 @@ async function openOrSkip(t, context, fields, extra = () => []) {
   return page;
 }
 
-// Waits until `predicate(state)` holds, for at most `seconds` of game time.
-async function waitGame(page, predicate, seconds, what) {
-  const start = (await state(page)).time;
-  for (;;) {
-    const s = await state(page);
-    if (predicate(s)) return s;
-    if (s.time - start > seconds) {
-      assert.fail(`${what}: not within ${seconds} game seconds; state: ${JSON.stringify(s)}`);
-    }
-    await frames(page, 2);
-  }
-}
-
-const toClient = (page, [x, y]) => page.evaluate(([a, b]) => window.sandblobs.worldToClient(a, b), [x, y]);
-
 async function tapCentre(page, fingers, id = 1) {
   const box = await canvasBox(page);
   await fingers.down(id, box.left + box.width / 2, box.top + box.height / 2);
   await frames(page, 2);
   await fingers.up(id);
   await frames(page, 2);
-}
-
-// Drags finger `id` along world points, one move per frame, and lifts it.
-async function drag(page, fingers, id, points, step = 0.12) {
-  const path = densify(points, step);
-  const first = await toClient(page, path[0]);
-  await fingers.down(id, first[0], first[1]);
-  await frames(page, 1);
-  for (const p of path.slice(1)) {
-    const c = await toClient(page, p);
-    await fingers.move(id, c[0], c[1]);
-    await frames(page, 1);
-  }
-  await frames(page, 1);
-  await fingers.up(id);
-  await frames(page, 1);
 }
 
 const saveBytes = (page) => page.evaluate((n) => Array.from(window.sandblobs.data.read(n) || []), SAVE_FILE);

@@ -54,18 +54,23 @@ async function waitForWorker(page, version) {
 const versionOf = (dir) => /var VERSION = "([^"]+)"/.exec(readFileSync(join(dir, "sw.js"), "utf8"))[1];
 const downloads = (log, path) => log.filter((r) => r.path === path && r.status === 200).length;
 
+// Replaces a file of a copied build; its compressed copies (FILE.br,
+// FILE.gz) would hold the old bytes, so they go (the server then
+// compresses the new file itself).
+function rewrite(path, bytes) {
+  rmSync(path + ".br", { force: true });
+  rmSync(path + ".gz", { force: true });
+  writeFileSync(path, bytes);
+}
+
 // A copy of the build in which `file` changed: the worker carries a new
 // version and that file's new digest, as scripts/web-build writes them.
 function changedBuild(dir, file, extra) {
   cpSync(buildDir, dir, { recursive: true });
   const path = join(dir, file);
-  // Its compressed copies would be the old file's (the server then
-  // compresses the new one itself).
-  rmSync(path + ".br", { force: true });
-  rmSync(path + ".gz", { force: true });
   const before = readFileSync(path);
   const after = Buffer.concat([before, Buffer.from(extra)]);
-  writeFileSync(path, after);
+  rewrite(path, after);
   const digest = (b) => createHash("sha256").update(b).digest("hex").slice(0, 16);
   let sw = readFileSync(join(dir, "sw.js"), "utf8");
   const entry = `"./${file}": "${digest(before)}"`;
@@ -73,7 +78,7 @@ function changedBuild(dir, file, extra) {
   sw = sw.replace(entry, `"./${file}": "${digest(after)}"`);
   const version = versionOf(dir);
   sw = sw.replace(`var VERSION = "${version}"`, `var VERSION = "${version.slice(0, 8)}updated"`);
-  writeFileSync(join(dir, "sw.js"), sw);
+  rewrite(join(dir, "sw.js"), sw);
 }
 
 describe("the service worker's downloads", { timeout: 300000 }, () => {

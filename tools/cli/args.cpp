@@ -39,6 +39,7 @@ bool ParseScreen(const std::string& s, int* w, int* h) {
 const char* Usage() {
   return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
          "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
+         "                         [--audio FILE.wav]\n"
          "       sandblobs-cli solve (--level N | --all) [--data-dir DIR]\n"
          "       sandblobs-cli levels\n"
          "       sandblobs-cli share (--level N | --file F.json) [--name NAME] [--data-dir DIR]\n"
@@ -112,6 +113,8 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
       out.untilWon = true;
     } else if (a == "--state" && isRun) {
       if (!value(&out.stateFile) || out.stateFile.empty()) return fail("--state needs a file or -");
+    } else if (a == "--audio" && isRun) {
+      if (!value(&out.audioFile) || out.audioFile.empty()) return fail("--audio needs a file");
     } else if (a == "--screenshot" && isRun) {
       if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--screenshot needs a file");
     } else {

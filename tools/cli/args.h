@@ -2,6 +2,7 @@
 // Command-line arguments of sandblobs-cli:
 //   run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
+//       [--audio FILE.wav]
 //   solve (--level N | --all) [--data-dir DIR]
 //   levels
 //   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
@@ -28,6 +29,9 @@ struct CliArgs {
   bool untilWon = false;
   std::string stateFile;  // "-" for standard output
   std::string screenshotFile;
+  /// The sound of the run, as a player with these settings would hear it, in
+  /// game time (32-bit float stereo WAV, 48 kHz).
+  std::string audioFile;
   /// share: a level file to share instead of a catalogue level, and the
   /// name it is shared under.
   std::string levelFile;

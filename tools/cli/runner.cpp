@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/play_scene.h"
+#include "audio/wav_recording.h"
 #include "cli/script.h"
 #include "cli/start_level.h"
 #include "platform/backends/headless/headless_gl.h"
@@ -217,6 +218,9 @@ int RunGame(const CliArgs& args) {
   auto scene = app::BuildPlayScene(engine, &error);
   if (!scene) return BadInput(error);
 
+  audio::WavRecording recording;
+  if (!args.audioFile.empty()) engine.SetAudioOutput(&recording);
+
   ScriptPlayer player(std::move(actions), engine, *scene);
   long frames = std::lround(args.seconds * 60.0);
   for (long f = 0; f < frames; ++f) {
@@ -229,6 +233,13 @@ int RunGame(const CliArgs& args) {
   if (!args.screenshotFile.empty()) {
     if (!platform::WritePng(args.screenshotFile, gl->width(), gl->height(), gl->ReadScreen(), &error)) {
       std::fprintf(stderr, "sandblobs-cli: screenshot: %s\n", error.c_str());
+      status = 1;
+    }
+  }
+  if (!args.audioFile.empty()) {
+    engine.SetAudioOutput(nullptr);
+    if (!recording.Write(args.audioFile, &error)) {
+      std::fprintf(stderr, "sandblobs-cli: audio: %s\n", error.c_str());
       status = 1;
     }
   }

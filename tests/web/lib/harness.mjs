@@ -2,6 +2,7 @@
 // free port of 127.0.0.1, Debian's Chromium driven by playwright-core with
 // WebGL2 through SwiftShader, and waiting on the page's game interface
 // (window.sandblobs).
+import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -253,3 +254,35 @@ export function canvasBox(page) {
     return { left: r.left, top: r.top, width: r.width, height: r.height, pixelWidth: c.width, pixelHeight: c.height };
   });
 }
+
+// Waits until `predicate(state)` holds, for at most `seconds` of game time.
+export async function waitGame(page, predicate, seconds, what) {
+  const start = (await state(page)).time;
+  for (;;) {
+    const s = await state(page);
+    if (predicate(s)) return s;
+    if (s.time - start > seconds) {
+      assert.fail(`${what}: not within ${seconds} game seconds; state: ${JSON.stringify(s)}`);
+    }
+    await frames(page, 2);
+  }
+}
+
+export const toClient = (page, [x, y]) => page.evaluate(([a, b]) => window.sandblobs.worldToClient(a, b), [x, y]);
+
+// Drags finger `id` along world points, one move per frame, and lifts it.
+export async function drag(page, fingers, id, points, step = 0.12) {
+  const path = densify(points, step);
+  const first = await toClient(page, path[0]);
+  await fingers.down(id, first[0], first[1]);
+  await frames(page, 1);
+  for (const p of path.slice(1)) {
+    const c = await toClient(page, p);
+    await fingers.move(id, c[0], c[1]);
+    await frames(page, 1);
+  }
+  await frames(page, 1);
+  await fingers.up(id);
+  await frames(page, 1);
+}
+

@@ -51,7 +51,9 @@ export async function startPhoneServer(root, { link = null } = {}) {
     const ext = extname(path);
     const copy = (suffix) => {
       try {
-        return statSync(path + suffix).mtimeMs >= statSync(path).mtimeMs ? readFileSync(path + suffix) : null;
+        // Compared to the second: the compressors keep whole seconds.
+        const fresh = Math.floor(statSync(path + suffix).mtimeMs / 1000) >= Math.floor(statSync(path).mtimeMs / 1000);
+        return fresh ? readFileSync(path + suffix) : null;
       } catch {
         return null;
       }

@@ -32,6 +32,48 @@ namespace {
 // down.
 constexpr int kMouseFinger = 0;
 
+// The sound: an SDL audio device in queue mode (float stereo, 48 kHz). The
+// game renders on the main thread each frame and queues what it rendered;
+// there is no audio callback and nothing is shared with SDL's audio thread.
+class SdlAudioOutput : public AudioOutput {
+ public:
+  ~SdlAudioOutput() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  /// Opens the default device; false (and why on standard error) when there
+  /// is none: the game then plays silent.
+  bool Open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "desktop: no sound (%s)\n", SDL_GetError());
+      return false;
+    }
+    started_ = true;
+    SDL_AudioSpec want{};
+    want.freq = kAudioSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 512;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+      std::fprintf(stderr, "desktop: no sound device (%s)\n", SDL_GetError());
+      return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+  bool live() const override { return true; }
+  int QueuedFrames() const override { return static_cast<int>(SDL_GetQueuedAudioSize(device_) / 8); }
+  void Queue(const float* interleaved, int frames) override {
+    SDL_QueueAudio(device_, interleaved, static_cast<Uint32>(frames) * 8);
+  }
+
+ private:
+  SDL_AudioDeviceID device_ = 0;
+  bool started_ = false;
+};
+
 class Desktop {
  public:
   ~Desktop() {
@@ -249,6 +291,8 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
   Engine engine(config);
   engine.AttachGpu();
   engine.gpu()->SetScreenFramebuffer(0, desktop.drawableW(), desktop.drawableH());
+  SdlAudioOutput audio;
+  if (audio.Open()) engine.SetAudioOutput(&audio);
   if (buildScene && !buildScene(engine, &error)) {
     std::fprintf(stderr, "desktop: %s\n", error.c_str());
     engine.Shutdown();

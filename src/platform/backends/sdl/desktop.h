@@ -9,9 +9,13 @@
 // durations, the left mouse button as one finger and touch-screen fingers
 // (SDL_FINGER* events) as further fingers, all fed to Input in drawable
 // pixels from the bottom left; resizing updates Engine::screen(); the
-// window's close button or Escape ends the loop cleanly.
-// Lacks: game keyboard input, gamepads, audio, full-screen switching, a
-// pause while minimised (the game keeps running at the capped rate).
+// window's close button or Escape (the back key, when no open panel takes
+// it) ends the loop cleanly; sound through SDL's default audio device in
+// queue mode (float stereo, 48 kHz, about 60 ms queued; no device: silent,
+// with one line on standard error).
+// Lacks: vibration (Engine::Vibrate does nothing), other game keyboard
+// input, gamepads, full-screen switching, a pause while minimised (the game
+// keeps running at the capped rate).
 //
 // The application's entry point parses its arguments (`--screen WxH`) and
 // calls RunDesktop with the scene builder; nothing outside this folder

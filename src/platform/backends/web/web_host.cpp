@@ -52,6 +52,21 @@ EM_JS(void, sb_web_js_css_size, (double* width, double* height), {
 EM_JS(void, sb_web_js_mark, (const char* name), {
   if (typeof performance != "undefined" && performance.mark) performance.mark("sandblobs-" + UTF8ToString(name));
 });
+// Sound (web_runtime.js, "sound"): frames queued in the audio graph, or -1
+// while the audio context is not running (before the first touch or click);
+// queueing stereo frames from the heap; a vibration where the browser has one.
+EM_JS(int, sb_web_js_audio_queued, (), { return Module["sbAudioQueued"] ? Module["sbAudioQueued"]() : -1; });
+EM_JS(void, sb_web_js_audio_queue, (const float* samples, int frames), {
+  if (Module["sbAudioQueue"]) Module["sbAudioQueue"](samples, frames);
+});
+EM_JS(void, sb_web_js_vibrate, (int ms), {
+  if (typeof navigator != "undefined" && navigator.vibrate) {
+    try {
+      navigator.vibrate(ms);
+    } catch (e) {
+    }
+  }
+});
 EM_JS(int, sb_web_js_option, (const char* name), {
   var o = Module["sbOptions"] || {};
   var v = o[UTF8ToString(name)];
@@ -84,8 +99,22 @@ struct LoggedTouches {
   std::vector<Touch> touches;
 };
 
+// The audio graph of the page as the engine's audio output: live, topped up
+// each frame. Until the page's audio context runs it reports a full queue,
+// so nothing is rendered for nobody.
+class WebAudioOutput : public AudioOutput {
+ public:
+  bool live() const override { return true; }
+  int QueuedFrames() const override {
+    const int q = sb_web_js_audio_queued();
+    return q < 0 ? 1 << 30 : q;
+  }
+  void Queue(const float* interleaved, int frames) override { sb_web_js_audio_queue(interleaved, frames); }
+};
+
 struct Host {
   WebGame game;
+  WebAudioOutput audio;
   std::unique_ptr<Engine> engine;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   bool fixedClock = false;  // every frame lasts exactly 1/60 s
@@ -271,6 +300,8 @@ int RunWebGame(WebGame game) {
   config.contentDirectory = kWebContentDirectory;
   host->engine = std::make_unique<Engine>(config);
   host->engine->AttachGpu();
+  host->engine->SetAudioOutput(&host->audio);
+  host->engine->SetVibrator([](int ms) { sb_web_js_vibrate(ms); });
   g_host = host.release();
   ApplyScreenSize(*g_host);
 
@@ -319,6 +350,11 @@ EMSCRIPTEN_KEEPALIVE void sb_web_finger(int kind, int fingerId, double x, double
       in.FingerUp(fingerId, p, true);
       break;
   }
+}
+
+/// The back key (Escape): an open panel closes.
+EMSCRIPTEN_KEEPALIVE void sb_web_back() {
+  if (g_host != nullptr) g_host->engine->input().PressBack();
 }
 
 /// The state object of `sandblobs-cli run --state`, as JSON text.

@@ -18,6 +18,14 @@
 // finger events in canvas pixels with the origin at the bottom left; the
 // mouse is one finger.
 //
+// Sound: the engine's audio output is the page's Web Audio graph, fed with
+// what the game's mixer (compiled with the game) renders each frame on the
+// main thread: an AudioWorklet that plays the queued blocks, or a script
+// processor where the browser has no worklets. Browsers start audio only
+// after a user gesture: the audio context is made and resumed on the first
+// touch, click or key. Vibration: navigator.vibrate where the browser has it.
+// Escape is the back key.
+//
 // Supports: touch (any number of fingers), mouse, resizing and rotation,
 // device pixel ratio, persistence of the data folder, a virtual clock and
 // single frames for tests. Lacks: recovery of a lost WebGL context (the page

@@ -21,7 +21,13 @@
 //   4. touch and mouse events on the canvas become finger events in canvas
 //      pixels with the origin at the bottom left (the mouse is one finger);
 //      the browser's own scrolling, zooming and long-press menu are refused;
-//   5. window.sandblobs: the page's interface for tests and tools.
+//   5. sound: on the first touch, click or key the audio context is made
+//      and resumed (browsers allow it only then); the C++ host queues the
+//      frames its mixer rendered (sbAudioQueue) into an AudioWorklet that
+//      plays them in order, or a script processor where there are no
+//      worklets, and asks how many are still queued (sbAudioQueued);
+//      Escape is the game's back key;
+//   6. window.sandblobs: the page's interface for tests and tools.
 //
 // Invariant: IndexedDB holds what the folder held at the last completed
 // write; a failed write is retried after a pause, never dropped silently.
@@ -302,6 +308,143 @@ function sbAttachInput() {
 
 Module["preRun"].push(sbAttachInput);
 
+// ---- sound ----------------------------------------------------------------
+
+var sbAudio = {
+  ctx: null,
+  mode: null,        // "worklet" or "script" once the graph is up
+  node: null,
+  written: 0,        // frames handed to the worklet
+  startTime: 0,      // context time at which the worklet's frame 0 played
+  fifo: [],          // script processor: queued [left, right] blocks
+  fifoFrames: 0,
+  fifoOffset: 0,
+  handed: 0,         // frames handed over in all
+  peak: 0,           // the largest sample handed over since audio() last asked
+};
+
+// The worklet: plays queued [left, right] blocks in order, silence when
+// none is left.
+var sbAudioWorkletSource =
+  "class SbFeed extends AudioWorkletProcessor {" +
+  "  constructor() { super(); this.q = []; this.off = 0; this.port.onmessage = (e) => this.q.push(e.data); }" +
+  "  process(inputs, outputs) {" +
+  "    const L = outputs[0][0], R = outputs[0][1] || outputs[0][0]; let i = 0;" +
+  "    while (i < L.length && this.q.length) {" +
+  "      const c = this.q[0], n = Math.min(L.length - i, c[0].length - this.off);" +
+  "      L.set(c[0].subarray(this.off, this.off + n), i); R.set(c[1].subarray(this.off, this.off + n), i);" +
+  "      i += n; this.off += n; if (this.off >= c[0].length) { this.q.shift(); this.off = 0; }" +
+  "    }" +
+  "    for (; i < L.length; ++i) { L[i] = 0; R[i] = 0; }" +
+  "    return true;" +
+  "  }" +
+  "}" +
+  "registerProcessor('sb-feed', SbFeed);";
+
+function sbAudioScriptProcessor(ctx) {
+  var node = ctx.createScriptProcessor(1024, 0, 2);
+  node.onaudioprocess = function (e) {
+    var L = e.outputBuffer.getChannelData(0), R = e.outputBuffer.getChannelData(1);
+    var i = 0;
+    while (i < L.length && sbAudio.fifo.length) {
+      var c = sbAudio.fifo[0];
+      var n = Math.min(L.length - i, c[0].length - sbAudio.fifoOffset);
+      L.set(c[0].subarray(sbAudio.fifoOffset, sbAudio.fifoOffset + n), i);
+      R.set(c[1].subarray(sbAudio.fifoOffset, sbAudio.fifoOffset + n), i);
+      i += n;
+      sbAudio.fifoOffset += n;
+      sbAudio.fifoFrames -= n;
+      if (sbAudio.fifoOffset >= c[0].length) {
+        sbAudio.fifo.shift();
+        sbAudio.fifoOffset = 0;
+      }
+    }
+    for (; i < L.length; ++i) { L[i] = 0; R[i] = 0; }
+  };
+  node.connect(ctx.destination);
+  sbAudio.node = node;
+  sbAudio.mode = "script";
+}
+
+function sbAudioStart() {
+  if (sbAudio.ctx) {
+    if (sbAudio.ctx.state !== "running") sbAudio.ctx.resume().catch(function () {});
+    return;
+  }
+  var AC = typeof window !== "undefined" && (window.AudioContext || window.webkitAudioContext);
+  if (!AC) return;
+  var ctx;
+  try {
+    ctx = new AC({ sampleRate: 48000, latencyHint: "interactive" });
+  } catch (e) {
+    console.warn("sandblobs: no sound: " + e);
+    return;
+  }
+  sbAudio.ctx = ctx;
+  if (ctx.audioWorklet && typeof AudioWorkletNode !== "undefined") {
+    var url = URL.createObjectURL(new Blob([sbAudioWorkletSource], { type: "application/javascript" }));
+    ctx.audioWorklet.addModule(url).then(function () {
+      var node = new AudioWorkletNode(ctx, "sb-feed", { numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2] });
+      node.connect(ctx.destination);
+      sbAudio.node = node;
+      sbAudio.written = 0;
+      sbAudio.startTime = ctx.currentTime;
+      sbAudio.mode = "worklet";
+    }).catch(function (e) {
+      console.warn("sandblobs: no audio worklet (" + e + "); using a script processor");
+      sbAudioScriptProcessor(ctx);
+    });
+  } else {
+    sbAudioScriptProcessor(ctx);
+  }
+  ctx.resume().catch(function () {});
+}
+
+Module["sbAudioQueued"] = function () {
+  var ctx = sbAudio.ctx;
+  if (!ctx || ctx.state !== "running" || !sbAudio.mode) return -1;
+  if (sbAudio.mode === "script") return sbAudio.fifoFrames;
+  var played = (ctx.currentTime - sbAudio.startTime) * ctx.sampleRate;
+  var queued = sbAudio.written - played;
+  if (queued < 0) {
+    // The worklet ran dry (it played silence meanwhile): start counting again.
+    sbAudio.startTime = ctx.currentTime - sbAudio.written / ctx.sampleRate;
+    queued = 0;
+  }
+  return queued | 0;
+};
+
+Module["sbAudioQueue"] = function (ptr, frames) {
+  if (!sbAudio.mode || frames <= 0) return;
+  var L = new Float32Array(frames), R = new Float32Array(frames);
+  var base = ptr >> 2;
+  var peak = sbAudio.peak;
+  for (var i = 0; i < frames; ++i) {
+    var l = HEAPF32[base + 2 * i], r = HEAPF32[base + 2 * i + 1];
+    L[i] = l;
+    R[i] = r;
+    peak = Math.max(peak, Math.abs(l), Math.abs(r));
+  }
+  sbAudio.peak = peak;
+  sbAudio.handed += frames;
+  if (sbAudio.mode === "worklet") {
+    sbAudio.node.port.postMessage([L, R], [L.buffer, R.buffer]);
+    sbAudio.written += frames;
+  } else {
+    sbAudio.fifo.push([L, R]);
+    sbAudio.fifoFrames += frames;
+  }
+};
+
+if (typeof document !== "undefined") {
+  ["touchstart", "touchend", "mousedown", "mouseup", "pointerup", "click", "keydown"].forEach(function (type) {
+    document.addEventListener(type, sbAudioStart, { capture: true, passive: true });
+  });
+  document.addEventListener("keydown", function (e) {
+    if (e.key === "Escape" && !e.repeat && Module["_sb_web_back"]) Module["_sb_web_back"]();
+  });
+}
+
 // ---- window.sandblobs -----------------------------------------------------
 
 function sbJson(text) {
@@ -406,6 +549,22 @@ if (typeof window !== "undefined") {
     resume: function () { ccall("sb_web_set_paused", null, ["number"], [0]); },
     /// Engine::Frame durations (ms) of the frames since the last call.
     frameTimes: function () { return sbJson(ccall("sb_web_frame_times", "string", [], [])); },
+    /// The sound: the audio context's state ("none" before the first touch
+    /// or click, then "suspended" or "running"), the graph ("worklet",
+    /// "script" or null), the frames still queued and those handed over,
+    /// and the largest sample handed over since the previous call.
+    audio: function () {
+      var peak = sbAudio.peak;
+      sbAudio.peak = 0;
+      return {
+        peak: peak,
+        state: sbAudio.ctx ? sbAudio.ctx.state : "none",
+        mode: sbAudio.mode,
+        sampleRate: sbAudio.ctx ? sbAudio.ctx.sampleRate : null,
+        queued: Module["sbAudioQueued"](),
+        handed: sbAudio.handed,
+      };
+    },
     /// Whole-frame durations (ms) since the last call: everything the game
     /// runs in an animation frame, Engine::Frame included.
     hostFrameTimes: function () { return sbJson(ccall("sb_web_host_frame_times", "string", [], [])); },
