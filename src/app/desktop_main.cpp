@@ -28,6 +28,7 @@
 #include "app/play_scene.h"
 #include "game/save_file.h"
 #include "platform/backends/sdl/desktop.h"
+#include "platform/io/echo.h"
 #include "platform/io/files.h"
 #include "platform/io/version_text.h"
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
       std::fputs(sb::platform::VersionText("sandblobs").c_str(), stdout);
       return 0;
     } else {
-      return BadArgs("unknown argument '" + a + "'");
+      return BadArgs("unknown argument '" + sb::platform::Echo(a) + "'");
     }
   }
   if (!options.screenshot.empty() && options.maxFrames == 0) return BadArgs("--screenshot needs --frames N");

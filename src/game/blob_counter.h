@@ -1,7 +1,9 @@
 #pragma once
 // BlobCounter: the Descent level's counter in the world, near the bottom of
 // the shaft: the paired blue blobs so far and the number that wins, as two
-// world texts. Only the Descent goal calls it.
+// world texts. Only the Descent goal calls it. While the camera is above or
+// below its place, the counter rides along the nearer edge of the view, so
+// that it is on screen all through the level.
 
 #include <cstdint>
 
@@ -24,8 +26,12 @@ class BlobCounter : public platform::ComponentOf<BlobCounter> {
   float counterOffset = 0.0f;
   /// The counter's own node, taken at creation.
   platform::Node* trans = nullptr;
+  /// Its place: level position (0, placeY).
+  float placeY = 0.0f;
 
   void Awake() override;
+  /// Keeps the counter inside the main camera's view (see the file comment).
+  void Update() override;
   void OnCloned(const platform::CloneMap& map) override;
 
   /// Places the counter at level position (0, counterOffset + posY, 0),

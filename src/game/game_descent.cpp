@@ -12,13 +12,17 @@
 
 namespace sb::game {
 
+int32_t DescentBlobsNeeded(int32_t storedLevel, const level::LevelData* data) {
+  return storedLevel > 22 ? 10 : (data != nullptr ? data->nbBlobsNeeded : 0);
+}
+
 void Game_Descent::OnEnable() {
   // 1.1
   blobs = physics::PhysicsManager::blobs;
   // 1.2
   const auto& data = level::LevelManager::data;
   const int32_t storedLevel = PlayDataSP::control != nullptr ? PlayDataSP::control->level : 0;
-  nbNeeded = storedLevel > 22 ? 10 : (data != nullptr ? data->nbBlobsNeeded : 0);
+  nbNeeded = DescentBlobsNeeded(storedLevel, data.get());
   // 1.3
   currentNbPaired = 0;
   // 1.4

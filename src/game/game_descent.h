@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "level/level_data.h"
 #include "platform/scene/component.h"
 
 namespace sb::physics {
@@ -24,6 +25,11 @@ namespace sb::game {
 class BlobCounter;
 class GameManager;
 class ScreenFlow;
+
+/// Paired blue blobs that win a Descent level when the stored level is
+/// `storedLevel`: the level's nbBlobsNeeded (0 without a record), or 10 from
+/// stored level 23 on.
+int32_t DescentBlobsNeeded(int32_t storedLevel, const level::LevelData* data);
 
 /// Seconds between a Descent win and its report.
 inline constexpr float kDescentVictoryDelay = 0.5f;

@@ -1,6 +1,7 @@
 #include "game/play_data.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/engine.h"
 #include "platform/io/files.h"
@@ -40,36 +41,48 @@ void PlayDataSP::SetValues(const PlayerData& d) {
 }
 
 void PlayDataSP::Load() {
-  if (platform::FileExists(savePath)) {
-    std::string error;
-    if (LoadFromFile(&error)) return;
-    // Keep the unreadable file for inspection and start afresh.
-    const std::string keptPath = savePath + ".damaged";
+  std::string error;
+  SaveFileProblem problem = SaveFileProblem::None;
+  // LoadSaveFile opens, reads and closes the file before it is interpreted.
+  if (auto d = LoadSaveFile(savePath, &error, &problem)) {
+    SetValues(*d);
+    return;
+  }
+  SetValues(PlayerData::FirstStart());
+  if (problem == SaveFileProblem::Unreadable) {
+    // The file may hold the player's progress: it stays where it is and is
+    // never written over; this session plays from memory.
+    memoryOnly_ = true;
+    std::fprintf(stderr,
+                 "sandblobs: %s; the save file is left as it is, and this session starts at level 1 and keeps its "
+                 "progress in memory only\n",
+                 error.c_str());
+    return;
+  }
+  if (problem == SaveFileProblem::Damaged) {
+    // Kept for inspection under a name of its own, and play starts afresh.
+    std::filesystem::path kept;
     std::string renameError;
-    if (platform::RenameFile(savePath, keptPath, &renameError)) {
+    if (platform::RenameAside(savePath, savePath + ".damaged", &kept, &renameError)) {
       std::fprintf(stderr, "sandblobs: %s; kept as %s, progress starts again at level 1\n", error.c_str(),
-                   keptPath.c_str());
+                   kept.string().c_str());
     } else {
       std::fprintf(stderr,
                    "sandblobs: %s; it could not be kept aside (%s) and is replaced; progress starts again at level 1\n",
                    error.c_str(), renameError.c_str());
     }
   }
-  SetValues(PlayerData::FirstStart());
   Save();
 }
 
-bool PlayDataSP::LoadFromFile(std::string* error) {
-  // LoadSaveFile opens, reads and closes the file before it is interpreted.
-  auto d = LoadSaveFile(savePath, error);
-  if (!d) return false;
-  SetValues(*d);
-  return true;
-}
-
 bool PlayDataSP::Save() {
+  if (memoryOnly_) {
+    saveFailed_ = true;  // said once, at the load
+    return false;
+  }
   std::string error;
   if (!WriteSaveFile(savePath, Values(), &error)) {
+    saveFailed_ = true;
     std::fprintf(stderr, "sandblobs: progress not saved (level %d, %d hints stay in memory): %s\n", level, nbHint,
                  error.c_str());
     return false;

@@ -8,11 +8,19 @@
 // paths, then Load:
 //   - no file: first-start values (level 1, 3 hints), saved at once;
 //   - a file that reads as a PlayerData record: its values;
-//   - a file that exists but cannot be read as one (damaged, truncated,
-//     something else): it is kept beside the new one as
-//     "kezc9de32XC2.dat.damaged", the store starts from the first-start
-//     values and saves them, and the reason goes to standard error. The
-//     player never lands on level 0 (the development level) by accident.
+//   - a file that is not one (damaged, truncated, too large, something
+//     else, not a regular file: a folder, a FIFO, a device, a link; or
+//     values no game writes: a level below 1, a negative hint count): it is
+//     kept beside the new one as
+//     "kezc9de32XC2.dat.damaged" (".damaged.2", ".damaged.3", ... when that
+//     name is taken: an earlier copy is never replaced), the store starts
+//     from the first-start values and saves them, and the reason goes to
+//     standard error. The player never lands on level 0 (the development
+//     level) by accident;
+//   - a file that cannot be read now (permission denied, an I/O error): it
+//     is not damage and stays where it is, untouched;
+//     the session starts from the first-start values and keeps them in
+//     memory only (Save writes nothing), and says so once.
 // Save rewrites the whole file atomically, so a save cut off half way leaves
 // the previous file. A failed save is reported on standard error and play
 // goes on with the values in memory; the next Save tries again.
@@ -56,15 +64,20 @@ class PlayDataSP : public platform::ComponentOf<PlayDataSP> {
   /// error) when the file could not be written; the values stay in memory.
   bool Save();
 
+  /// A save failed during the session (or could not be tried: the save file
+  /// was unreadable at the start).
+  bool saveFailed() const { return saveFailed_; }
+
   /// The five values as a record.
   PlayerData Values() const { return PlayerData{level, coins, hapticsOn, soundOn, nbHint}; }
 
  private:
   void SetPath();
   void Load();
-  /// False when the file cannot be read as a PlayerData record (*error says why).
-  bool LoadFromFile(std::string* error);
   void SetValues(const PlayerData& d);
+
+  bool memoryOnly_ = false;
+  bool saveFailed_ = false;
 };
 
 }  // namespace sb::game

@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/io/echo.h"
+
 namespace sb::game {
 namespace {
 
@@ -215,23 +217,40 @@ std::optional<PlayerData> ReadPlayerData(std::span<const uint8_t> bytes, std::st
   return d;
 }
 
-std::optional<PlayerData> LoadSaveFile(const std::filesystem::path& path, std::string* error) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > kMaxSaveFileSize) {
-    if (error) *error = path.string() + ": " + std::to_string(size) + " bytes, too large for a save file";
+std::string ValueProblem(const PlayerData& data) {
+  if (data.level < 1) return "level " + std::to_string(data.level) + " is below 1, which no game saves";
+  if (data.nbHint < 0) return "nbHint " + std::to_string(data.nbHint) + " is negative, which no game saves";
+  return {};
+}
+
+std::optional<PlayerData> LoadSaveFile(const std::filesystem::path& path, std::string* error,
+                                       SaveFileProblem* problem) {
+  auto fail = [&](SaveFileProblem kind, std::string message) -> std::optional<PlayerData> {
+    if (problem) *problem = kind;
+    if (error) *error = std::move(message);
     return std::nullopt;
-  }
+  };
+  if (problem) *problem = SaveFileProblem::None;
   std::string why;
-  auto bytes = platform::ReadFile(path, &why);
+  platform::ReadFailure failure = platform::ReadFailure::None;
+  auto bytes = platform::ReadFile(path, &why, {.maxBytes = kMaxSaveFileSize, .followLinks = false}, &failure);
   if (!bytes) {
-    if (error) *error = why;
-    return std::nullopt;
+    switch (failure) {
+      case platform::ReadFailure::Missing:
+        return fail(SaveFileProblem::Missing, why);
+      case platform::ReadFailure::TooLarge:
+        return fail(SaveFileProblem::Damaged, why + ", too large for a save file");
+      case platform::ReadFailure::NotRegular:  // a folder, a FIFO, a device, a link: never a save
+        return fail(SaveFileProblem::Damaged, why);
+      default:
+        return fail(SaveFileProblem::Unreadable, why);
+    }
   }
   auto data = ReadPlayerData(*bytes, &why);
-  if (!data) {
-    if (error) *error = path.string() + ": not a PlayerData save file: " + why;
-    return std::nullopt;
+  if (!data)
+    return fail(SaveFileProblem::Damaged, platform::Echo(path.string()) + ": not a PlayerData save file: " + why);
+  if (std::string values = ValueProblem(*data); !values.empty()) {
+    return fail(SaveFileProblem::Damaged, platform::Echo(path.string()) + ": not a save of this game: " + values);
   }
   return data;
 }

@@ -63,9 +63,24 @@ platform::Bytes WritePlayerData(const PlayerData& data);
 /// *error.
 std::optional<PlayerData> ReadPlayerData(std::span<const uint8_t> bytes, std::string* error);
 
-/// Reads the save file at `path`: nullopt with a message naming the file in
-/// *error when it cannot be read or is not a PlayerData record.
-std::optional<PlayerData> LoadSaveFile(const std::filesystem::path& path, std::string* error);
+/// What stands in the way of a save file's values.
+enum class SaveFileProblem {
+  None,
+  Missing,     // no file
+  Unreadable,  // a file that cannot be read now (permission denied, an I/O error): not damage
+  Damaged,     // not a PlayerData record, too large, not a regular file, or values no game writes
+};
+
+/// Values that no game writes (a level below 1, a negative hint count): a
+/// message, or empty when the record is one the game could have saved.
+std::string ValueProblem(const PlayerData& data);
+
+/// Reads the save file at `path` (at most kMaxSaveFileSize bytes, a regular
+/// file, no link followed): nullopt with a message naming the file in
+/// *error, and what is wrong in *problem, when it cannot be read, is not a
+/// PlayerData record or holds values no game writes.
+std::optional<PlayerData> LoadSaveFile(const std::filesystem::path& path, std::string* error,
+                                       SaveFileProblem* problem = nullptr);
 
 /// Replaces the save file at `path` atomically (platform::WriteFileAtomic:
 /// an interrupted save leaves the previous file). False with a message.

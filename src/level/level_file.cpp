@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <vector>
@@ -444,10 +445,21 @@ bool Fail(std::string* error, const std::string& place, const std::string& what)
   return false;
 }
 
+bool WithinLevel(float x, float y) { return std::abs(x) <= kMaxLevelCoordinate && std::abs(y) <= kMaxLevelCoordinate; }
+
+std::string LevelRange() {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", static_cast<double>(kMaxLevelCoordinate));
+  return std::string("outside the level (beyond ") + buf + " world units from its origin)";
+}
+
 // The level transform of `node` and of every node below it, and the level
-// coordinates of their outlines, are finite: large positions and scales
-// multiply past the float range along a path of the tree.
-bool CheckLevelCoordinates(const LevelNode& node, std::string* error) {
+// coordinates of their outlines, are finite (large positions and scales
+// multiply past the float range along a path of the tree); with
+// `withinLevel`, they also lie within kMaxLevelCoordinate of the origin (a
+// pass of its own, after the elements' checks, which name what is wrong
+// with an element more exactly).
+bool CheckLevelCoordinates(const LevelNode& node, bool withinLevel, std::string* error) {
   const mat4 m = node.LevelMatrix();
   for (int c = 0; c < 4; ++c) {
     for (int r = 0; r < 4; ++r) {
@@ -456,12 +468,17 @@ bool CheckLevelCoordinates(const LevelNode& node, std::string* error) {
       }
     }
   }
+  if (withinLevel && !WithinLevel(m[3].x, m[3].y))
+    return Fail(error, NodePath(node), "its level position is " + LevelRange());
   auto points = [&](const std::vector<vec2>& path, const std::string& field) {
     for (size_t i = 0; i < path.size(); ++i) {
       const vec4 p = m * vec4(path[i], 0.0f, 1.0f);
       if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
         return Fail(error, NodePath(node) + "/" + field + "/" + std::to_string(i),
                     "its level coordinates are not finite (points or scales too large)");
+      }
+      if (withinLevel && !WithinLevel(p.x, p.y)) {
+        return Fail(error, NodePath(node) + "/" + field + "/" + std::to_string(i), "the point is " + LevelRange());
       }
     }
     return true;
@@ -473,7 +490,7 @@ bool CheckLevelCoordinates(const LevelNode& node, std::string* error) {
     }
   }
   for (int i = 0; i < node.ChildCount(); ++i) {
-    if (!CheckLevelCoordinates(*node.Child(i), error)) return false;
+    if (!CheckLevelCoordinates(*node.Child(i), withinLevel, error)) return false;
   }
   return true;
 }
@@ -552,24 +569,46 @@ bool CheckTerrain(const LevelNode& root, Category category, std::string* error) 
   });
 }
 
+// The size along the node's x (axis 0) or y (axis 1) in level units.
+float LevelSize(const LevelNode& e, int axis) { return Length(vec3(e.LevelMatrix()[axis])); }
+
+bool SizeInRange(const LevelNode& e, int nbAxes, float lo, float hi, const std::string& place, const char* what,
+                 std::string* error) {
+  for (int axis = 0; axis < nbAxes; ++axis) {
+    const float size = LevelSize(e, axis);
+    if (size >= lo && size <= hi) continue;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s's level %s is %g; it must lie between %g and %g world units", what,
+                  nbAxes == 1 ? "size" : (axis == 0 ? "width" : "height"), static_cast<double>(size),
+                  static_cast<double>(lo), static_cast<double>(hi));
+    return Fail(error, place + "/scale", buf);
+  }
+  return true;
+}
+
 bool CheckBlobs(const LevelNode& root, std::string* error) {
   return CheckElements(root, "Blobs", Category::Blob, [&](const LevelNode& e, const std::string& place) {
     const ElementColor c = e.buildingBlock->color;
     if (c == ElementColor::Violet || c == ElementColor::Green || c == ElementColor::Red) return true;
-    return e.localScale.x > 0.0f || Fail(error, place + "/scale", "a blob needs a positive size");
+    if (!(e.localScale.x > 0.0f)) return Fail(error, place + "/scale", "a blob needs a positive size");
+    return SizeInRange(e, 1, kMinBlobSize, kMaxBlobSize, place, "a blob", error);
   });
 }
 
 bool CheckRigids(const LevelNode& root, std::string* error) {
   return CheckElements(root, "Rigids", Category::Rigid, [&](const LevelNode& e, const std::string& place) {
-    if (!IsBoxOrCircle(e) || (e.localScale.x > 0.0f && e.localScale.y > 0.0f)) return true;
-    return Fail(error, place + "/scale", "a rigid body needs a positive width and height");
+    if (!IsBoxOrCircle(e)) return true;
+    if (!(e.localScale.x > 0.0f && e.localScale.y > 0.0f)) {
+      return Fail(error, place + "/scale", "a rigid body needs a positive width and height");
+    }
+    return SizeInRange(e, 2, kMinRigidSize, kMaxRigidSize, place, "a rigid body", error);
   });
 }
 
 bool CheckObstacles(const LevelNode& root, std::string* error) {
   return CheckElements(root, "Obstacles", Category::Rigid, [&](const LevelNode& e, const std::string& element) {
     if (!IsBoxOrCircle(e)) return true;
+    if (!SizeInRange(e, 2, kMinRigidSize, kMaxRigidSize, element, "an obstacle", error)) return false;
     const std::string place = element + "/polygon";
     if (!e.polygon) return Fail(error, place, "missing: an obstacle needs its outline");
     if (e.polygon->size() < 3) return Fail(error, place, "an outline needs at least 3 points");
@@ -656,9 +695,10 @@ std::string CheckLevel(const LevelData& level) {
   if (!level.initTemplate) return "";
   const LevelNode& root = *level.initTemplate;
   std::string error;
-  if (!CheckLevelCoordinates(root, &error) || !CheckTerrain(root, Category::Sand, &error) ||
+  if (!CheckLevelCoordinates(root, false, &error) || !CheckTerrain(root, Category::Sand, &error) ||
       !CheckTerrain(root, Category::Rock, &error) || !CheckObstacles(root, &error) || !CheckBlobs(root, &error) ||
-      !CheckRigids(root, &error) || !CheckZones(root, &error) || !CheckHint(root, &error)) {
+      !CheckRigids(root, &error) || !CheckZones(root, &error) || !CheckHint(root, &error) ||
+      !CheckLevelCoordinates(root, true, &error)) {
     return error;
   }
   return "";

@@ -39,6 +39,17 @@ inline constexpr int kMaxTerrainShapes = 20;
 inline constexpr int kMaxTerrainPolygonPoints = 500;
 /// Deepest node nesting a level file may use (the root is depth 0).
 inline constexpr int kMaxLevelTreeDepth = 32;
+/// Every node's level position and every outline point lie within this many
+/// world units of the level's origin (the levels span a few tens).
+inline constexpr float kMaxLevelCoordinate = 1000.0f;
+/// A blob's level size (its scale x: the diameter in world units) lies in
+/// this range.
+inline constexpr float kMinBlobSize = 0.1f;
+inline constexpr float kMaxBlobSize = 10.0f;
+/// A rigid body's or a box or circle obstacle's level width and height lie
+/// in this range (world units).
+inline constexpr float kMinRigidSize = 0.05f;
+inline constexpr float kMaxRigidSize = 100.0f;
 
 /// A loaded level record, or the reason it was refused.
 struct LevelResult {

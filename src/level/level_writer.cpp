@@ -1,10 +1,9 @@
 #include "level/level_writer.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "level/float_text.h"
 #include "level/level_names.h"
 
 namespace sb::level {
@@ -19,19 +18,7 @@ void Number(std::string& out, float v) {
     out += std::signbit(v) ? "-0.0" : "0";
     return;
   }
-  char buf[32];
-#if defined(__EMSCRIPTEN__)
-  // Emscripten's C++ library (3.1.6) has no floating-point to_chars: the
-  // fewest significant digits (of 1 to 9) whose %g form reads back exactly.
-  for (int digits = 1; digits <= 9; ++digits) {
-    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  out += buf;
-#else
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-#endif
+  out += FloatText(v);
 }
 
 void Text(std::string& out, const std::string& s) {

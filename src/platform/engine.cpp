@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gpu/gpu.h"
+#include "platform/io/files.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui_button.h"
 
@@ -18,6 +19,7 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 Engine::Engine(EngineConfig config) : config_(std::move(config)), assets_(config_.contentDirectory) {
   assert(g_current == nullptr && "only one engine at a time");
   g_current = this;
+  IgnoreFileSizeSignal();  // a file-size limit fails a write instead of ending the game
   if (config_.analyticsFile && !config_.dataDirectory.empty()) {
     analytics_.SetFile(config_.dataDirectory / "analytics.jsonl");
   }
@@ -47,24 +49,33 @@ void Engine::Shutdown() {
   gpu_.reset();
 }
 
+void Engine::PostControl(std::function<void()> action) { postedControls_.push_back(std::move(action)); }
+
 void Engine::Frame(double deltaSeconds) {
   if (!scene_) return;
   double dt = deltaSeconds;
   if (dt < 0.0) dt = 0.0;
   if (dt > time_.maximumDeltaTime) dt = time_.maximumDeltaTime;
 
-  // 1. input and the new frame's clock; the interface takes the touches
-  // that land on its controls before any component sees them
-  input_.BeginFrame();
-  ProcessInterfaceInput(*scene_, input_);
+  // 1. the new frame's clock, before anything of the frame runs
   time_.frameCount += 1;
   if (time_.frameCount > 1) time_.time += dt;
   time_.deltaTime = static_cast<float>(dt);
 
-  // 2. Start of newly active components
+  // 2. input; the interface takes the touches that land on its controls
+  // before any component sees them, then the posted controls act
+  input_.BeginFrame();
+  ProcessInterfaceInput(*scene_, input_);
+  std::vector<std::function<void()>> posted;
+  posted.swap(postedControls_);
+  for (auto& action : posted) {
+    if (action) action();
+  }
+
+  // 3. Start of newly active components
   scene_->RunStarts();
 
-  // 3. fixed steps
+  // 4. fixed steps
   if (!worldPaused_) accumulator_ += dt;
   const double fixed = time_.fixedDeltaTime;
   int steps = 0;
@@ -79,28 +90,28 @@ void Engine::Frame(double deltaSeconds) {
   if (accumulator_ < 0.0) accumulator_ = 0.0;
   time_.deltaTime = static_cast<float>(dt);
 
-  // 4. per-frame steps (components made during the fixed steps start first)
+  // 5. per-frame steps (components made during the fixed steps start first)
   scene_->RunStarts();
   scene_->RunUpdate();
 
-  // 5. routines waiting for seconds or the next frame
+  // 6. routines waiting for seconds or the next frame
   scene_->routines().ResumeTimed(time_.time, time_.frameCount);
 
-  // 6. draw
+  // 7. draw
   if (renderer_ && drawing_) renderer_->Render();
 
-  // 7. end of frame
+  // 8. end of frame
   inEndOfFrame_ = true;
   scene_->routines().ResumeEndOfFrame(time_.time, time_.frameCount);
   inEndOfFrame_ = false;
 
-  // 8. the frame's GPU work is handed over, as a window's buffer swap does.
+  // 9. the frame's GPU work is handed over, as a window's buffer swap does.
   // A headless context has no swap: without this it queues the commands of
   // frame after frame, with every buffer they use, until something reads
   // the GPU back, and its memory grows by the frame.
   if (gpu_) gpu_->Flush();
 
-  // 9. free destroyed nodes
+  // 10. free destroyed nodes
   scene_->FlushDestroyed();
 }
 

@@ -2,24 +2,32 @@
 // Engine: the services that the game code reaches, and the frame loop.
 //
 // Frame order (Engine::Frame):
-//   1. read input: the touch list for this frame is built from the backend's
+//   1. the frame's clock: frame count, game time and frame duration advance
+//      first, so that everything below (the interface's callbacks included)
+//      reads this frame's time
+//   2. read input: the touch list for this frame is built from the backend's
 //      events (Input::BeginFrame); touches that begin on an interface control
-//      are claimed and its callbacks fire (ProcessInterfaceInput)
-//   2. Start of components that became active since the last frame
-//   3. the due fixed steps: the accumulator gains the frame's duration and
+//      are claimed and its callbacks fire (ProcessInterfaceInput); then the
+//      controls posted since the last frame act (PostControl)
+//   3. Start of components that became active since the last frame
+//   4. the due fixed steps: the accumulator gains the frame's duration and
 //      each whole fixed step (1/60 s) runs FixedUpdate on every component
 //      (none while the world is paused)
-//   4. Update of every component (creation order)
-//   5. timed routines waiting for seconds or for the next frame
-//   6. draw (when a GPU is attached)
-//   7. routines waiting for the end of the frame
-//   8. the frame's GPU commands are flushed (when a GPU is attached)
-//   9. destroyed nodes are freed
+//   5. Update of every component (creation order)
+//   6. timed routines waiting for seconds or for the next frame
+//   7. draw (when a GPU is attached)
+//   8. routines waiting for the end of the frame
+//   9. the frame's GPU commands are flushed (when a GPU is attached)
+//  10. destroyed nodes are freed
+// A routine that a tap starts thus waits from the frame of the tap: a wait of
+// 0.25 s resumes 15 frames later at 60 frames per second, and a routine that
+// waits for the next frame first draws its starting state in the tap's frame.
 // One engine exists at a time; Engine::Current() reaches it from anywhere.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/sound_cues.h"
 #include "platform/input/input.h"
@@ -101,6 +109,12 @@ class Engine {
 
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
+  /// Runs `action` in the next frame's input step, right after the
+  /// interface's own callbacks: with that frame's clock and frame count, as a
+  /// button's onClick runs. The headless runner's scripted presses (play,
+  /// hint, reset, skip, next) go through it, so a script and a finger give
+  /// the same frames.
+  void PostControl(std::function<void()> action);
   /// True while the routine phase after drawing runs.
   bool inEndOfFrame() const { return inEndOfFrame_; }
 
@@ -119,6 +133,7 @@ class Engine {
   std::unique_ptr<Gpu> gpu_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Scene> scene_;
+  std::vector<std::function<void()>> postedControls_;
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
   bool drawing_ = true;

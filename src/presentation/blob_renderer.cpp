@@ -1,5 +1,6 @@
 #include "presentation/blob_renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,8 +92,28 @@ void BlobRenderer::PlaceEyesReduced(vec2 c, vec2* e1, vec2* e2) {
   EyeAnchors(&m1, &m2);
   *e1 = c + 0.5f * (m1 - c);
   *e2 = c + 0.666f * (m2 - c);
+  UprightEyes(c, e1, e2);
   if (eye1Trans != nullptr) eye1Trans->SetWorldPosition(vec3(e1->x, e1->y, kEyeZ));
   if (eye2Trans != nullptr) eye2Trans->SetWorldPosition(vec3(e2->x, e2->y, kEyeZ));
+}
+
+void UprightEyes(vec2 c, vec2* e1, vec2* e2) {
+  const vec2 d = *e2 - *e1;
+  if (d.x == 0.0f && d.y == 0.0f) return;
+  constexpr float kPi = 3.14159265f;
+  const float tilt = std::atan2(d.y, d.x);
+  // A blob rolled over shows its face the other way up: its eyes swap sides.
+  const float toward = std::abs(tilt) > 0.5f * kPi ? (tilt > 0.0f ? tilt - kPi : tilt + kPi) : tilt;
+  const float limit = kMaxEyeTiltDegrees * kPi / 180.0f;
+  const float turn = std::clamp(toward, -limit, limit) - tilt;
+  if (turn == 0.0f) return;
+  const float cs = std::cos(turn), sn = std::sin(turn);
+  auto about = [&](vec2 p) {
+    const vec2 r = p - c;
+    return c + vec2(cs * r.x - sn * r.y, sn * r.x + cs * r.y);
+  };
+  *e1 = about(*e1);
+  *e2 = about(*e2);
 }
 
 void BlobRenderer::InitMeshFlat() {

@@ -19,8 +19,11 @@
 // Eyes: anchors m1, m2 = means of the two halves of the ring (the ring starts
 // at the top, so m1 is left of the centre and m2 right of it). At Init the
 // eyes sit on the anchors; every frame after at c + 0.5 (m1 - c) and
-// c + 0.666 (m2 - c), at z = -0.01. Volume mode also scales the eyes by
-// 2.2 ln(2r + 1) and turns them along the line from eye 1 to eye 2.
+// c + 0.666 (m2 - c), at z = -0.01, turned together about c as far as
+// needed to keep the line between them within kMaxEyeTiltDegrees of
+// horizontal (UprightEyes): however the ring has rolled, the face reads
+// upright. Volume mode also scales the eyes by 2.2 ln(2r + 1) and turns them
+// along the line from eye 1 to eye 2.
 //
 // Arrays and the mesh are made once in Init; each frame rewrites the vertex
 // (and normal) arrays in place and hands them to the mesh.
@@ -37,6 +40,19 @@
 namespace sb::physics {
 class Blob;
 }
+
+namespace sb::presentation {
+
+/// The steepest the line between a blob's eyes may lean, degrees.
+inline constexpr float kMaxEyeTiltDegrees = 25.0f;
+
+/// Turns the eyes `e1`, `e2` of a blob centred at `c` together about `c` so
+/// that the line from e1 to e2 leans at most kMaxEyeTiltDegrees from
+/// horizontal (a face upside down turns the short way, its eyes changing
+/// sides); eyes within the limit stay where they are.
+void UprightEyes(vec2 c, vec2* e1, vec2* e2);
+
+}  // namespace sb::presentation
 namespace sb::platform {
 class Node;
 }

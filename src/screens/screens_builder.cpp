@@ -55,20 +55,23 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     out.playButton = area->AddComponent<platform::UiButton>();
     out.playButton->onClick = Call(controls.play);
 
-    Node* block = l.Element(in, "LevelBlock", Anchor::Top, vec2(0.0f, -95.0f), vec2(520.0f, 300.0f), vec2(0.5f, 1.0f));
+    // One line, "LEVEL 7", over the screen's top edge and the invitation
+    // at its bottom edge, where levels place no blobs: the level shows
+    // whole under them.
+    Node* block = l.Element(in, "LevelBlock", Anchor::Top, vec2(0.0f, -30.0f), vec2(640.0f, 170.0f), vec2(0.5f, 1.0f));
     block->AddComponent<TopBlockMover>();
     l.Image(block, look.panelColor, 70.0f);
-    l.Text(l.Element(block, "Caption", Anchor::Top, vec2(0.0f, -62.0f), vec2(480.0f, 80.0f)), look.levelCaption, 58.0f,
-           caption);
+    l.Text(l.Element(block, "Caption", Anchor::Center, vec2(-90.0f, 0.0f), vec2(260.0f, 80.0f)), look.levelCaption,
+           58.0f, caption);
     platform::UiText* number =
-        l.Text(l.Element(block, "Number", Anchor::Center, vec2(0.0f, -32.0f), vec2(480.0f, 190.0f)), "", 170.0f,
+        l.Text(l.Element(block, "Number", Anchor::Center, vec2(150.0f, -5.0f), vec2(220.0f, 160.0f)), "", 130.0f,
                look.textColor);
 
-    Node* invite = l.Element(in, "Invite", Anchor::Bottom, vec2(0.0f, 330.0f), vec2(780.0f, 190.0f));
+    Node* invite = l.Element(in, "Invite", Anchor::Bottom, vec2(0.0f, 145.0f), vec2(780.0f, 140.0f));
     l.Image(invite, look.panelColor, 95.0f);
     platform::Animator* inviteAnim = invite->AddComponent<platform::Animator>();
     inviteAnim->clips.push_back(platform::AnimationClip::Pulse("bump", 1.08f, 0.5f));
-    l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(140.0f)), look.textColor, 0.0f,
+    l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(120.0f)), look.textColor, 0.0f,
             l.Picture(presentation::pictures::TapIcon(), "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);

@@ -16,10 +16,12 @@
 //
 // Reset (called by SDF_Manager::Reset after it placed the quad and chose the
 // targets), in this order: take the targets and the quad, SetUpdateMat, draw
-// sand then rock with the init materials (InitRTWithMat), initialized =
-// false, new CPU copies of the targets' sizes, then WaitAndInitializeData:
-// in the second frame after the reset's frame the targets are read back into
-// the copies and initialized becomes true. Until then every sample is
+// sand then rock with the init materials (InitRTWithMat; a field drawn from
+// the same values before in the process is written from its kept texels
+// instead), initialized = false, new CPU copies of the targets' sizes, then
+// WaitAndInitializeData: in the second frame after the reset's frame the
+// targets are read back into the copies (and kept for the next reset, the
+// sand only when no carve came before) and initialized becomes true. Until then every sample is
 // (0, 0, 0) and the CPU carve does nothing (the GPU carve still runs and is
 // picked up by the read-back).
 //

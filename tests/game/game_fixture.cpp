@@ -1,5 +1,7 @@
 #include "game/game_fixture.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "game/game_descent.h"
@@ -31,6 +33,21 @@ fs::path MakeCatalogueContent(const std::string& tag, const std::vector<std::str
                                                          : "reach_basic.json");
     fs::create_symlink(fs::exists(own) ? own : stand_in, dir / "levels" / (name + ".json"));
   }
+  return dir;
+}
+
+nlohmann::json FixtureLevel(const std::string& file) {
+  return nlohmann::json::parse(std::ifstream(fs::path(SB_TEST_FIXTURES) / "levels" / file));
+}
+
+fs::path MakeContentWithEveryLevel(const std::string& tag, const nlohmann::json& level) {
+  const fs::path source = SourceContent();
+  const fs::path dir = test::MakeTempDir("content-" + tag);
+  for (const char* entry : {"scene.json", "shaders", "fonts"}) fs::create_symlink(source / entry, dir / entry);
+  fs::create_directories(dir / "levels");
+  level::LevelManager catalogue;
+  catalogue.Awake();  // fills the names
+  for (const std::string& name : catalogue.levelName) std::ofstream(dir / "levels" / (name + ".json")) << level.dump();
   return dir;
 }
 

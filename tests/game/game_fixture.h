@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/play_scene.h"
 #include "game/screen_flow.h"
 #include "platform/backends/headless/headless_gl.h"
@@ -25,6 +27,13 @@ std::filesystem::path SourceContent();
 /// shared fixture level of the same type (tests/fixtures/levels, chosen by
 /// the name's last letter). `without` names levels to leave out.
 std::filesystem::path MakeCatalogueContent(const std::string& tag, const std::vector<std::string>& without = {});
+
+/// A level of tests/fixtures/levels, parsed.
+nlohmann::json FixtureLevel(const std::string& file);
+
+/// A new content folder under the temporary folder, as above, with `level`
+/// under every catalogue name.
+std::filesystem::path MakeContentWithEveryLevel(const std::string& tag, const nlohmann::json& level);
 
 /// Writes a save file with `level` and `nbHint` (other values as at a first
 /// start) into `dataDir`.

@@ -1,7 +1,14 @@
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,11 +117,17 @@ Bytes Truncated(size_t n) {
   return b;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PlayDataUnreadableTest,
-                         ::testing::Values(Unreadable{"Empty", {}}, Unreadable{"Truncated", Truncated(120)},
-                                           Unreadable{"CutBeforeTheEnd", Truncated(178)},
-                                           Unreadable{"Text", Bytes{'h', 'e', 'l', 'l', 'o'}}),
-                         [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, PlayDataUnreadableTest,
+    ::testing::Values(Unreadable{"Empty", {}}, Unreadable{"Truncated", Truncated(120)},
+                      Unreadable{"CutBeforeTheEnd", Truncated(178)}, Unreadable{"Text", Bytes{'h', 'e', 'l', 'l', 'o'}},
+                      // Whole records with values no game writes: level 0 (the
+                      // development level, won at every start), two byte flips
+                      // of level 7, a negative hint count.
+                      Unreadable{"LevelZero", WritePlayerData({0, 0, false, false, 3})},
+                      Unreadable{"LevelFlippedNegative", WritePlayerData({-16777209, 0, false, false, 3})},
+                      Unreadable{"NegativeHints", WritePlayerData({4, 0, false, false, -1})}),
+    [](const ::testing::TestParamInfo<Unreadable>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayDataTest, AFolderInPlaceOfTheFileIsKeptAside) {
   fs::create_directories(SavePath() / "inside");
@@ -128,21 +141,114 @@ TEST_F(PlayDataTest, AFolderInPlaceOfTheFileIsKeptAside) {
   EXPECT_EQ(ReadBytes(SavePath()), WritePlayerData(PlayerData::FirstStart()));
 }
 
+TEST_F(PlayDataTest, EveryDamagedFileIsKeptUnderANameOfItsOwn) {
+  std::vector<Bytes> damaged = {Bytes{'o', 'n', 'e'}, Bytes{'t', 'w', 'o'}, WritePlayerData({0, 0, true, true, 0})};
+  for (const Bytes& bytes : damaged) {
+    WriteBytes(SavePath(), bytes);
+    testing::internal::CaptureStderr();
+    PlayDataSP* store = Create();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->Values(), PlayerData::FirstStart());
+    engine->scene().Destroy(&store->node());
+  }
+  const std::string base = SavePath().string() + ".damaged";
+  EXPECT_EQ(ReadBytes(base), damaged[0]);
+  EXPECT_EQ(ReadBytes(base + ".2"), damaged[1]);
+  EXPECT_EQ(ReadBytes(base + ".3"), damaged[2]);
+}
+
+TEST_F(PlayDataTest, AFifoOrALinkInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
+  for (const char* kind : {"fifo", "link"}) {
+    fs::remove(SavePath());
+    if (std::string(kind) == "fifo") {
+      ASSERT_EQ(::mkfifo(SavePath().c_str(), 0644), 0);
+    } else {
+      const fs::path elsewhere = engine.dataDir() / "elsewhere.dat";
+      WriteBytes(elsewhere, WritePlayerData({9, 0, false, false, 1}));
+      fs::create_symlink(elsewhere, SavePath());
+    }
+    testing::internal::CaptureStderr();
+    PlayDataSP* store = Create();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(store->Values(), PlayerData::FirstStart()) << kind;
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(SavePath()))) << kind << ": a new save file";
+    engine->scene().Destroy(&store->node());
+  }
+  const std::string base = SavePath().string() + ".damaged";
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(base)));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(base + ".2")));
+  EXPECT_EQ(ReadBytes(engine.dataDir() / "elsewhere.dat"), WritePlayerData({9, 0, false, false, 1}))
+      << "nothing was written through the link";
+}
+
+// A save file that is whole but cannot be read now (here: permission denied
+// to another user) is not damage: it stays where it is, untouched, and the
+// session plays from memory, saying so once.
+TEST_F(PlayDataTest, AnUnreadableSaveFileIsLeftAsItIsAndPlayGoesOnInMemory) {
+  const Bytes stored = WritePlayerData({21, 5, true, false, 2});
+  WriteBytes(SavePath(), stored);
+  ASSERT_EQ(::chmod(SavePath().c_str(), 0600), 0);
+  ASSERT_EQ(::chmod(engine.dataDir().c_str(), 0777), 0);
+  // In a child process of another user (root reads every file).
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(10);
+    testing::internal::CaptureStderr();
+    PlayDataSP* store = Create();
+    store->level = 22;  // a win
+    const bool saved = store->Save();
+    const std::string err = testing::internal::GetCapturedStderr();
+    int status = 0;
+    if (store->Values() != PlayerData({22, 0, false, false, 3})) status |= 1;
+    if (saved || !store->saveFailed()) status |= 2;
+    if (err.find("left as it is") == std::string::npos) status |= 4;
+    if (err.find("left as it is") != err.rfind("left as it is") || err.find("not saved") != std::string::npos) {
+      status |= 8;  // said once
+    }
+    ::_exit(status);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1 values, 2 save, 4 message, 8 said more than once, 10 no other user";
+  EXPECT_EQ(ReadBytes(SavePath()), stored) << "the file is untouched";
+  EXPECT_FALSE(fs::exists(SavePath().string() + ".damaged")) << "it is not kept aside as damaged";
+}
+
 TEST_F(PlayDataTest, AFailedSaveKeepsTheOldFileAndTheValuesInMemory) {
   PlayDataSP* store = Create();
   store->level = 5;
-  // The temporary file cannot be created: the save fails part way.
-  fs::path tmp = SavePath();
-  tmp += ".tmp";
-  fs::create_directories(tmp / "blocker");
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(store->Save());
-  std::string err = testing::internal::GetCapturedStderr();
+  // Under a file-size limit the save fails part way (the engine ignores
+  // SIGXFSZ, which would otherwise end the game here).
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 16;
+  // Standard error goes to a pipe, which the limit does not cut.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  std::fflush(stderr);
+  const int savedStderr = ::dup(2);
+  ::dup2(pipeFds[1], 2);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool saved = store->Save();
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::fflush(stderr);
+  ::dup2(savedStderr, 2);
+  ::close(savedStderr);
+  ::close(pipeFds[1]);
+  std::string err;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(store->saveFailed());
   EXPECT_NE(err.find("not saved"), std::string::npos) << err;
   EXPECT_EQ(store->level, 5);
   EXPECT_EQ(ReadBytes(SavePath()), WritePlayerData(PlayerData::FirstStart())) << "the previous file is intact";
   // Once the storage works again the next save goes through.
-  fs::remove_all(tmp);
   ASSERT_TRUE(store->Save());
   std::string error;
   EXPECT_EQ(LoadSaveFile(SavePath(), &error)->level, 5);

@@ -146,15 +146,16 @@ TEST(BlobRenderer, EyesSitOnTheAnchorsAtInitThenCloserEveryFrame) {
   EXPECT_NEAR(r.eye2Trans->WorldPosition().y, e2.y, 1e-5f);
 }
 
-TEST(BlobRenderer, RenderFollowsTheRingAndTurnsTheEyesWithTheBody) {
+TEST(BlobRenderer, RenderFollowsTheRingAndTurnsTheEyesWithTheBodyUpToTheTiltLimit) {
   BodyScene scene;
   physics::Blob* blob = scene.SpawnBlob(vec2(0.0f), 0.5f, true, 3);
   BlobRenderer& r = BodyScene::RendererOf(*blob);
-  // Turn the ring a quarter turn anticlockwise and move it; the blob is not
+  // Turn the ring 60 degrees anticlockwise and move it; the blob is not
   // simulated, yet it is redrawn every frame.
   ASSERT_FALSE(blob->simulated);
   const vec2 shift(2.0f, -1.0f);
-  for (vec2& p : blob->newPos) p = vec2(-p.y, p.x) + shift;
+  const float cs = 0.5f, sn = 0.8660254f;
+  for (vec2& p : blob->newPos) p = vec2(cs * p.x - sn * p.y, sn * p.x + cs * p.y) + shift;
   blob->centerMass = shift;
   scene.test().Frames(1);
 
@@ -162,13 +163,39 @@ TEST(BlobRenderer, RenderFollowsTheRingAndTurnsTheEyesWithTheBody) {
   EXPECT_NEAR(v[0].x, blob->newPos[0].x - shift.x, 1e-5f);
   EXPECT_NEAR(v[0].y, blob->newPos[0].y - shift.y, 1e-5f);
   EXPECT_EQ(r.bodyTrans->WorldPosition(), vec3(shift, 0.0f));
-  // The eyes' line turned with the ring: from eye 1 to eye 2 now points up.
+  // The eyes' line turned with the ring, anticlockwise, as far as the tilt
+  // limit: the face still reads upright.
   const vec3 x = r.eye1Trans->WorldRotation() * vec3(1.0f, 0.0f, 0.0f);
   const vec3 line = r.eye2Trans->WorldPosition() - r.eye1Trans->WorldPosition();
   EXPECT_GT(line.y, 0.0f);
+  EXPECT_NEAR(std::atan2(line.y, line.x), kMaxEyeTiltDegrees * 0.017453292f, 1e-3f);
   EXPECT_NEAR(x.x * line.y - x.y * line.x, 0.0f, 1e-4f) << "the eyes' x axis runs along the line between them";
-  EXPECT_GT(x.y, 0.9f);
   EXPECT_EQ(r.eye1Trans->WorldRotation(), r.eye2Trans->WorldRotation());
+}
+
+// However the ring has rolled, the eyes' line leans at most the limit; eyes
+// within it stay put, and the pair turns about the centre (each eye keeps its
+// distance to it).
+TEST(BlobRenderer, UprightEyesKeepTheFaceReadable) {
+  struct Case {
+    float degrees;   // the eyes' line before
+    float expected;  // and after
+  };
+  const float limit = kMaxEyeTiltDegrees;
+  for (const Case& k : {Case{0.0f, 0.0f}, Case{10.0f, 10.0f}, Case{-20.0f, -20.0f}, Case{60.0f, limit},
+                        Case{-90.0f, -limit}, Case{150.0f, -limit}, Case{180.0f, 0.0f}, Case{-170.0f, 10.0f}}) {
+    const vec2 c(1.0f, 2.0f);
+    const float a = k.degrees * 0.017453292f;
+    const vec2 up(-std::sin(a), std::cos(a));
+    const vec2 along(std::cos(a), std::sin(a));
+    vec2 e1 = c + 0.1f * up - 0.15f * along, e2 = c + 0.1f * up + 0.2f * along;
+    const float r1 = Length(e1 - c), r2 = Length(e2 - c);
+    UprightEyes(c, &e1, &e2);
+    const vec2 d = e2 - e1;
+    EXPECT_NEAR(std::atan2(d.y, d.x) / 0.017453292f, k.expected, 1e-3f) << k.degrees;
+    EXPECT_NEAR(Length(e1 - c), r1, 1e-5f) << k.degrees;
+    EXPECT_NEAR(Length(e2 - c), r2, 1e-5f) << k.degrees;
+  }
 }
 
 TEST(BlobRenderer, FlatModeNeitherScalesNorTurnsTheEyes) {

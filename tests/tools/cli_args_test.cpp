@@ -36,6 +36,16 @@ TEST(CliArgsTest, RunOptionsAreRead) {
   EXPECT_EQ(a->screenshotFile, "a.png");
 }
 
+TEST(CliArgsTest, SolveChecksAreRead) {
+  std::string error;
+  auto a = ParseArgs(Split("solve --all --checks layout,hint"), &error);
+  ASSERT_TRUE(a) << error;
+  EXPECT_EQ(a->checks, (std::vector<std::string>{"layout", "hint"}));
+  EXPECT_TRUE(ParseArgs(Split("solve --all"), &error)->checks.empty());
+  EXPECT_EQ(ParseArgs(Split("solve --all"), &error)->scribbles, 20);
+  EXPECT_EQ(ParseArgs(Split("solve --all --scribbles 5"), &error)->scribbles, 5);
+}
+
 TEST(CliArgsTest, VersionStandsAlone) {
   std::string error;
   auto a = ParseArgs(Split("--version"), &error);
@@ -56,6 +66,13 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "run --all",
       "solve",
       "solve --level 1 --all",
+      "solve --level 1 --checks",
+      "solve --level 1 --checks hint,bogus",
+      "solve --level 1 --checks hint,hint",
+      "solve --level 1 --checks hint,",
+      "run --checks hint",
+      "solve --all --scribbles 0",
+      "solve --all --scribbles 21",
       "levels --level 3",
       "run --frobnicate",
       "--version run",
@@ -65,6 +82,19 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
     std::string error;
     EXPECT_FALSE(ParseArgs(Split(c), &error)) << c;
     EXPECT_FALSE(error.empty()) << c;
+  }
+}
+
+TEST(CliArgsTest, MessagesQuoteArgumentsEscapedAndCut) {
+  const std::string hostile = "\x1b]0;owned\x07" + std::string(5000, 'x');
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{hostile}, std::vector<std::string>{"run", hostile}}) {
+    std::string error;
+    EXPECT_FALSE(ParseArgs(args, &error));
+    EXPECT_EQ(error.find('\x1b'), std::string::npos) << error;
+    EXPECT_EQ(error.find('\x07'), std::string::npos) << error;
+    EXPECT_NE(error.find("\\x1b]0;owned\\x07"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u) << error;
   }
 }
 

@@ -13,8 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
 #include "cli/args.h"
 #include "cli/levels.h"
+#include "cli/runner.h"
 #include "cli/solve.h"
 #include "game/game_fixture.h"
 #include "level/level_file.h"
@@ -55,7 +61,9 @@ struct SolveCase {
   int level;
   bool passes;
   bool wonWithoutInput;
-  int unfinishedStroke = -1;  // the hint stroke the finger could not finish
+  int unfinishedStroke = -1;         // the hint stroke the finger could not finish
+  const char* checks = "hint,idle";  // "": every check
+  const char* reason = "";           // a part of the first failure's text
 };
 
 class SolveTest : public ::testing::TestWithParam<SolveCase> {};
@@ -69,9 +77,13 @@ TEST_P(SolveTest, JudgesTheLevel) {
   args.command = CliArgs::Command::Solve;
   args.level = c.level;
   args.contentDir = content.string();
+  for (std::string_view rest = c.checks; !rest.empty();) {
+    const size_t comma = std::min(rest.find(','), rest.size());
+    args.checks.emplace_back(rest.substr(0, comma));
+    rest.remove_prefix(std::min(comma + 1, rest.size()));
+  }
   std::ostringstream out;
   const int status = SolveLevels(args, out);
-  fs::remove_all(content);
 
   EXPECT_EQ(status, c.passes ? 0 : 1) << out.str();
   const std::vector<json> lines = Lines(out.str());
@@ -83,7 +95,8 @@ TEST_P(SolveTest, JudgesTheLevel) {
   EXPECT_EQ(l.contains("reason"), !c.passes) << l;
   EXPECT_EQ(l.value("wonWithoutInput", false), c.wonWithoutInput) << l;
   EXPECT_EQ(l.value("unfinishedStroke", -1), c.unfinishedStroke) << l;
-  if (c.passes) {
+  const std::string checks = c.checks;
+  if (c.passes && (checks.empty() || checks.find("hint") != std::string::npos)) {
     ASSERT_TRUE(l["seconds"].is_number()) << l;
     EXPECT_GT(l["seconds"].get<double>(), 0.0);
     EXPECT_LE(l["seconds"].get<double>(), kSolveSeconds);
@@ -91,12 +104,37 @@ TEST_P(SolveTest, JudgesTheLevel) {
   if (c.wonWithoutInput) {
     EXPECT_LT(l["noInputSeconds"].get<double>(), kNoInputSeconds) << l;
   }
+  if (*c.reason) {
+    EXPECT_NE(l.value("reason", "").find(c.reason), std::string::npos) << l;
+  }
+  // A run that won but should not have is reported with its script, and the
+  // runner plays the script to the same win.
+  if (l.contains("scripts")) {
+    const json& script = l["scripts"].begin().value();
+    const fs::path file = fs::temp_directory_path() / ("solve-script-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << script.dump();
+    CliArgs run;
+    run.command = CliArgs::Command::Run;
+    run.level = c.level;
+    run.contentDir = content.string();
+    run.scriptFile = file.string();
+    run.seconds = kSolveSeconds + 1.0;
+    run.untilWon = true;
+    run.stateFile = (file.string() + ".state");
+    EXPECT_EQ(RunGame(run), 0);
+    std::ifstream stateIn(run.stateFile);
+    const json state = json::parse(stateIn, nullptr, false);
+    EXPECT_GT(state.value("wins", 0), 0) << "the reported script did not win: " << script;
+    fs::remove(file);
+    fs::remove(run.stateFile);
+  }
+  fs::remove_all(content);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, SolveTest,
     ::testing::Values(
-        SolveCase{"the first level of the game", "", "Level_0_R", 1, true, false},
+        SolveCase{"the first level of the game", "", "Level_0_R", 1, true, false, -1, ""},
         SolveCase{"a rock wall between the blobs", "reach_walled_off.json", "Level_0_R", 1, false, false},
         SolveCase{"blobs that meet without a dig", "reach_falls_alone.json", "Level_0_R", 1, false, true},
         SolveCase{"a hint stroke that cannot be finished", "reach_stroke_stuck.json", "Level_0_R", 1, false, false, 0},
@@ -106,7 +144,24 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         SolveCase{"a Descent dig past the side of the screen", "descent_off_side.json", "Level_AAS_D", 5, false, false},
         SolveCase{"a missing level file", nullptr, "Level_AAO_R", 2, false, false},
-        SolveCase{"level 24 plays catalogue entry 3 again", "reach_walled_off.json", "Level_AAF_F", 24, false, false}),
+        SolveCase{"level 24 plays catalogue entry 3 again", "reach_walled_off.json", "Level_AAF_F", 24, false, false},
+        SolveCase{"straight digs that win after the intro", "reach_twist.json", "Level_AAF_F", 4, false, false, -1,
+                  "naive", "naive digs win"},
+        SolveCase{"straight digs in the intro are not tried", "reach_basic.json", "Level_0_R", 1, true, false, -1,
+                  "naive"},
+        SolveCase{"random scribbles that win", "reach_falls_alone.json", "Level_AAF_F", 4, false, false, -1,
+                  "scribbles", "2 random scribbles won"},
+        SolveCase{"a twist that holds", "reach_twist.json", "Level_0_R", 1, true, false, -1, "twist"},
+        SolveCase{"a twist that is skipped", "reach_twist_skipped.json", "Level_0_R", 1, false, false, -1, "twist",
+                  "the twist is skipped"},
+        SolveCase{"a Descent level without blue blobs to spare", "descent_dug.json", "Level_AAS_D", 5, false, false, -1,
+                  "spare", "1 blue blobs for 1 pairings"},
+        SolveCase{"the second pass needs ten pairings", "descent_dug.json", "Level_AAS_D", 25, false, false, -1,
+                  "spare", "1 blue blobs for 10 pairings"},
+        SolveCase{"blobs near the side edges", "reach_basic.json", "Level_0_R", 1, false, false, -1, "layout",
+                  "from the left edge"},
+        SolveCase{"a blob drawn over rock", "reach_over_rock.json", "Level_0_R", 1, false, false, -1, "layout",
+                  "over rock"}),
     [](const ::testing::TestParamInfo<SolveCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

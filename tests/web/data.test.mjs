@@ -164,4 +164,42 @@ describe("the data folder", { timeout: 120000 }, () => {
     assert.equal(s.nbHint, 2);
     await context.close();
   });
+
+  test("a damaged stored save is kept aside and play starts from the first-start values", async (t) => {
+    const context = await browser.newContext(phone(1));
+    const page = await context.newPage();
+    await openGame(page, server.url);
+    const first = await state(page);
+    const missing = missingFields(first, ["storedLevel", "nbHint"]);
+    if (missing.length > 0) {
+      t.skip(`skipped: needs the progress store (the state object has no ${missing.join(", ")})`);
+      await context.close();
+      return;
+    }
+    await waitSynced(page);
+    const saved = await storedInIndexedDb(page, SAVE_FILE);
+    const n = saved.length;
+    // Not a record at all, then a whole record of level 0 (which no game
+    // writes: the development level) with 7 hints.
+    const levelZero = saved.slice();
+    levelZero.splice(n - 15, 4, 0, 0, 0, 0);
+    levelZero.splice(n - 5, 4, 7, 0, 0, 0);
+    const damaged = [bytesOf("not a save file"), levelZero];
+    for (const bytes of damaged) {
+      await page.evaluate(([name, b]) => window.sandblobs.data.write(name, new Uint8Array(b)), [SAVE_FILE, bytes]);
+      await waitSynced(page);
+      await page.reload();
+      await waitForStart(page);
+      const s = await state(page);
+      assert.equal(s.storedLevel, 1, "first-start level");
+      assert.equal(s.nbHint, 3, "first-start hints");
+    }
+    await waitSynced(page);
+    // Each damaged copy is kept under its own name, in IndexedDB too.
+    assert.deepEqual(await storedInIndexedDb(page, SAVE_FILE + ".damaged"), damaged[0]);
+    assert.deepEqual(await storedInIndexedDb(page, SAVE_FILE + ".damaged.2"), damaged[1]);
+    const fresh = await storedInIndexedDb(page, SAVE_FILE);
+    assert.deepEqual(fresh.slice(fresh.length - 15, fresh.length - 11), [1, 0, 0, 0]);
+    await context.close();
+  });
 });

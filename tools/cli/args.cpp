@@ -1,8 +1,11 @@
 #include "cli/args.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/io/echo.h"
 
 namespace sb::tools {
 namespace {
@@ -34,14 +37,31 @@ bool ParseScreen(const std::string& s, int* w, int* h) {
   return *w >= 16 && *h >= 16 && *w <= 8192 && *h <= 8192;
 }
 
+// "hint,idle": each a known check, none twice.
+bool ParseChecks(const std::string& text, std::vector<std::string>* out) {
+  const std::string known = std::string(",") + kCheckNames + ",";
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = std::min(text.find(',', start), text.size());
+    const std::string name = text.substr(start, comma - start);
+    if (name.empty() || known.find("," + name + ",") == std::string::npos) return false;
+    if (std::find(out->begin(), out->end(), name) != out->end()) return false;
+    out->push_back(name);
+    start = comma + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* Usage() {
   return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
          "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
          "                         [--audio FILE.wav]\n"
-         "       sandblobs-cli solve (--level N | --all) [--data-dir DIR]\n"
+         "       sandblobs-cli solve (--level N | --all) [--data-dir DIR] [--checks LIST]\n"
+         "                         [--scribbles N]\n"
          "       sandblobs-cli levels\n"
+         "       sandblobs-cli sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...\n"
          "       sandblobs-cli share (--level N | --file F.json) [--name NAME] [--data-dir DIR]\n"
          "       sandblobs-cli import (--code CODE | --code-file F) [--data-dir DIR]\n"
          "       sandblobs-cli --version\n";
@@ -61,7 +81,11 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     out.command = CliArgs::Command::Solve;
   else if (cmd == "levels")
     out.command = CliArgs::Command::Levels;
-  else if (cmd == "share")
+  else if (cmd == "sheet") {
+    out.command = CliArgs::Command::Sheet;
+    out.screenWidth = 135;
+    out.screenHeight = 240;
+  } else if (cmd == "share")
     out.command = CliArgs::Command::Share;
   else if (cmd == "import")
     out.command = CliArgs::Command::Import;
@@ -69,7 +93,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     return args.size() == 1 ? std::optional<CliArgs>(CliArgs{.command = CliArgs::Command::Version})
                             : fail("--version takes no other arguments");
   else
-    return fail("unknown command '" + cmd + "'");
+    return fail("unknown command '" + platform::Echo(cmd) + "'");
 
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -81,6 +105,7 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     std::string v;
     bool isRun = out.command == CliArgs::Command::Run;
     bool isSolve = out.command == CliArgs::Command::Solve;
+    bool isSheet = out.command == CliArgs::Command::Sheet;
     bool isShare = out.command == CliArgs::Command::Share;
     bool isImport = out.command == CliArgs::Command::Import;
     if (a == "--data-dir" && (isRun || isSolve || isShare || isImport)) {
@@ -99,6 +124,26 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
       out.level = n;
     } else if (a == "--all" && isSolve) {
       out.all = true;
+    } else if (a == "--checks" && isSolve) {
+      if (!value(&v) || !ParseChecks(v, &out.checks)) {
+        return fail("--checks needs a list of checks separated by commas, from " + std::string(kCheckNames));
+      }
+    } else if (a == "--scribbles" && isSolve) {
+      if (!value(&v) || !ParseInt(v, &out.scribbles) || out.scribbles < 1 || out.scribbles > 20) {
+        return fail("--scribbles needs a number from 1 to 20");
+      }
+    } else if (a == "--out" && isSheet) {
+      if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--out needs a file");
+    } else if (a == "--columns" && isSheet) {
+      if (!value(&v) || !ParseInt(v, &out.columns) || out.columns < 1 || out.columns > 64) {
+        return fail("--columns needs a number from 1 to 64");
+      }
+    } else if (a == "--tile" && isSheet) {
+      if (!value(&v) || !ParseScreen(v, &out.screenWidth, &out.screenHeight)) {
+        return fail("--tile needs WxH, for example 135x240");
+      }
+    } else if (isSheet && !a.empty() && a[0] != '-') {
+      out.inputs.push_back(a);
     } else if (a == "--screen" && isRun) {
       if (!value(&v) || !ParseScreen(v, &out.screenWidth, &out.screenHeight)) {
         return fail("--screen needs WxH, for example 1080x1920");
@@ -118,8 +163,11 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     } else if (a == "--screenshot" && isRun) {
       if (!value(&out.screenshotFile) || out.screenshotFile.empty()) return fail("--screenshot needs a file");
     } else {
-      return fail("unknown option '" + a + "' for " + cmd);
+      return fail("unknown option '" + platform::Echo(a) + "' for " + cmd);
     }
+  }
+  if (out.command == CliArgs::Command::Sheet && (out.screenshotFile.empty() || out.inputs.empty())) {
+    return fail("sheet needs --out FILE.png and at least one picture");
   }
   if (out.command == CliArgs::Command::Solve && out.all == out.level.has_value()) {
     return fail("solve needs exactly one of --level N or --all");

@@ -3,8 +3,9 @@
 //   run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
 //       [--audio FILE.wav]
-//   solve (--level N | --all) [--data-dir DIR]
+//   solve (--level N | --all) [--data-dir DIR] [--checks LIST] [--scribbles N]
 //   levels
+//   sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...
 //   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
 //   import (--code CODE | --code-file F) [--data-dir DIR]
 //   --version
@@ -15,20 +16,31 @@
 
 namespace sb::tools {
 
+/// The level validator's checks, for `solve --checks` (solve.h).
+inline constexpr const char* kCheckNames = "hint,realtime,idle,naive,scribbles,twist,spare,layout";
+
 struct CliArgs {
-  enum class Command { Run, Solve, Levels, Share, Import, Version };
+  enum class Command { Run, Solve, Levels, Sheet, Share, Import, Version };
   Command command = Command::Run;
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
   std::optional<int> level;
   bool all = false;
+  /// The validator's checks to run (names of kCheckNames); empty: all.
+  std::vector<std::string> checks;
+  /// Random scribbles the validator plays (1 to kScribbles; solve.h).
+  int scribbles = 20;
   int screenWidth = 1080;
   int screenHeight = 1920;
   std::string scriptFile;
   double seconds = 10.0;
   bool untilWon = false;
-  std::string stateFile;  // "-" for standard output
-  std::string screenshotFile;
+  std::string stateFile;       // "-" for standard output
+  std::string screenshotFile;  // also the contact sheet's file
+  /// The contact sheet: its pictures and tiles per row (the tile size is
+  /// screenWidth x screenHeight).
+  std::vector<std::string> inputs;
+  int columns = 8;
   /// The sound of the run, as a player with these settings would hear it, in
   /// game time (32-bit float stereo WAV, 48 kHz).
   std::string audioFile;

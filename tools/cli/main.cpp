@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/args.h"
+#include "cli/contact_sheet.h"
 #include "cli/levels.h"
 #include "cli/runner.h"
 #include "cli/share.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
       return sb::tools::SolveLevels(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Levels:
       return sb::tools::ListLevels(*parsed, std::cout);
+    case sb::tools::CliArgs::Command::Sheet:
+      return sb::tools::MakeContactSheet(*parsed);
     case sb::tools::CliArgs::Command::Share:
       return sb::tools::ShareLevel(*parsed, std::cout);
     case sb::tools::CliArgs::Command::Import:

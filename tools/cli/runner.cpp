@@ -6,16 +6,22 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "app/play_scene.h"
 #include "audio/wav_recording.h"
 #include "cli/script.h"
+#include "cli/script_player.h"
 #include "cli/start_level.h"
+#include "cli/temp_folder.h"
+#include "game/play_data.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/io/asset_store.h"
+#include "platform/io/echo.h"
 #include "platform/io/files.h"
 #include "platform/io/image_file.h"
 #include "platform/render/camera.h"
@@ -26,180 +32,48 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// No script is larger (the longest test scripts are a few kilobytes).
+constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+
 int BadInput(const std::string& msg) {
   std::fprintf(stderr, "sandblobs-cli: %s\n", msg.c_str());
   return 2;
 }
 
-// Plays the script's actions against the engine, frame by frame.
-class ScriptPlayer {
- public:
-  ScriptPlayer(std::vector<ScriptAction> actions, platform::Engine& engine, const app::PlayScene& scene)
-      : actions_(std::move(actions)), engine_(engine), scene_(scene) {}
-
-  /// Feeds everything due at game time `now` (the start of the next frame).
-  void Step(double now) {
-    while (true) {
-      if (dragging_) {
-        AdvanceDrag();
-        return;  // one move per frame
-      }
-      if (next_ >= actions_.size()) return;
-      const ScriptAction& a = actions_[next_];
-      double start = std::max(a.t.value_or(cursor_), cursor_);
-      if (now + 1e-9 < start) return;
-      cursor_ = start;
-      ++next_;
-      Apply(a, now);
-    }
-  }
-
- private:
-  vec2 ToScreen(vec2 world) const {
-    platform::Camera* cam = platform::Camera::Main();
-    if (!cam) return world;
-    vec3 s = cam->WorldToScreenPoint(vec3(world, 0.0f));
-    return vec2(s.x, s.y);
-  }
-
-  void Apply(const ScriptAction& a, double now) {
-    using K = ScriptAction::Kind;
-    switch (a.kind) {
-      case K::Play:
-        scene_.play();
-        break;
-      case K::Hint:
-        scene_.hint();
-        break;
-      case K::Reset:
-        scene_.reset();
-        break;
-      case K::Skip:
-        scene_.skip();
-        break;
-      case K::Next:
-        scene_.next();
-        break;
-      case K::Settings:
-        scene_.settings();
-        break;
-      case K::Setting:
-        scene_.pressSetting(a.name);
-        break;
-      case K::Back:
-        scene_.back();
-        break;
-      case K::Touch: {
-        Finger& f = fingers_[a.finger];
-        f.world = a.point;
-        platform::Input& in = engine_.input();
-        int id = a.finger + 1;
-        switch (a.phase) {
-          case ScriptAction::Phase::Began:
-            in.FingerDown(id, ToScreen(a.point));
-            f.down = true;
-            break;
-          case ScriptAction::Phase::Moved:
-          case ScriptAction::Phase::Stationary:
-            if (!f.down) {
-              in.FingerDown(id, ToScreen(a.point));
-              f.down = true;
-            } else {
-              in.FingerMove(id, ToScreen(a.point));
-            }
-            break;
-          case ScriptAction::Phase::Ended:
-            in.FingerUp(id, ToScreen(a.point));
-            f.down = false;
-            break;
-        }
-        break;
-      }
-      case K::Drag: {
-        dragFinger_ = a.finger;
-        dragPath_ = a.to;
-        dragSpeed_ = a.speed;
-        dragIndex_ = 0;
-        dragging_ = true;
-        dragStartTime_ = now;
-        Finger& f = fingers_[a.finger];
-        if (!f.down) {
-          f.world = dragPath_.front();
-          engine_.input().FingerDown(a.finger + 1, ToScreen(f.world));
-          f.down = true;
-          dragIndex_ = 1;
-          return;  // the press takes this frame
-        }
-        AdvanceDrag();
-        break;
-      }
-    }
-  }
-
-  void AdvanceDrag() {
-    Finger& f = fingers_[dragFinger_];
-    float budget = dragSpeed_ * static_cast<float>(kFrame);
-    while (budget > 0.0f && dragIndex_ < dragPath_.size()) {
-      vec2 target = dragPath_[dragIndex_];
-      vec2 d = target - f.world;
-      float len = Length(d);
-      if (len <= budget) {
-        f.world = target;
-        budget -= len;
-        ++dragIndex_;
-      } else {
-        f.world += d * (budget / len);
-        budget = 0.0f;
-      }
-    }
-    engine_.input().FingerMove(dragFinger_ + 1, ToScreen(f.world));
-    if (dragIndex_ >= dragPath_.size()) {
-      dragging_ = false;
-      // The drag's duration ends the action for the "t defaults" rule.
-      cursor_ = std::max(cursor_, dragStartTime_);
-    }
-  }
-
-  struct Finger {
-    bool down = false;
-    vec2 world{0.0f};
-  };
-  std::vector<ScriptAction> actions_;
-  platform::Engine& engine_;
-  const app::PlayScene& scene_;
-  size_t next_ = 0;
-  double cursor_ = 0.0;
-  Finger fingers_[2];
-  bool dragging_ = false;
-  int dragFinger_ = 0;
-  std::vector<vec2> dragPath_;
-  float dragSpeed_ = 4.0f;
-  size_t dragIndex_ = 0;
-  double dragStartTime_ = 0.0;
-};
-
 }  // namespace
 
 int RunGame(const CliArgs& args) {
+  // Outside input first: the script, then the output paths, before anything
+  // runs (a FIFO or a device there would be found only at the end).
   std::vector<ScriptAction> actions;
   if (!args.scriptFile.empty()) {
     std::string error;
-    auto text = platform::ReadTextFile(args.scriptFile, &error);
+    auto text = platform::ReadTextFile(args.scriptFile, &error, {.maxBytes = kMaxScriptBytes});
     if (!text) return BadInput("cannot read script: " + error);
     auto parsed = ParseScript(*text, &error);
-    if (!parsed) return BadInput(args.scriptFile + ": " + error);
+    if (!parsed) return BadInput(platform::Echo(args.scriptFile) + ": " + error);
     actions = std::move(*parsed);
   }
+  for (const auto& [option, file] : {std::pair{"--state", args.stateFile}, {"--screenshot", args.screenshotFile}}) {
+    std::string error;
+    if (!file.empty() && file != "-" && !platform::CheckOutputPath(file, &error)) {
+      return BadInput(std::string(option) + ": " + error);
+    }
+  }
 
+  // Without --data-dir, a folder of the run's own, removed at the end.
+  std::string error;
+  std::optional<TemporaryFolder> ownFolder;
   fs::path dataDir = args.dataDir;
   if (dataDir.empty()) {
-    dataDir = fs::temp_directory_path() / ("sandblobs-run-" + std::to_string(::getpid()));
+    ownFolder.emplace("sandblobs-run", &error);
+    if (!ownFolder->ok()) return BadInput(error);
+    dataDir = ownFolder->path();
   }
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  if (ec) return BadInput("cannot create data folder '" + dataDir.string() + "': " + ec.message());
+  if (ec) return BadInput("cannot create data folder '" + platform::Echo(dataDir.string()) + "': " + ec.message());
 
-  std::string error;
   if (args.level && !WriteStartLevel(dataDir, *args.level, &error)) return BadInput(error);
 
   auto gl = platform::HeadlessGl::Create(args.screenWidth, args.screenHeight, &error);
@@ -255,6 +129,10 @@ int RunGame(const CliArgs& args) {
       std::fprintf(stderr, "sandblobs-cli: state: %s\n", error.c_str());
       status = 1;
     }
+  }
+  if (scene->refs.playData != nullptr && scene->refs.playData->saveFailed()) {
+    std::fprintf(stderr, "sandblobs-cli: the progress of the run was not saved (see above)\n");
+    status = 1;
   }
   engine.Shutdown();
   return status;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/io/echo.h"
+
 namespace sb::tools {
 namespace {
 
@@ -88,7 +90,7 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
     else if (phase == "ended")
       out->phase = P::Ended;
     else
-      return Fail(error, index, "unknown phase \"" + phase + "\"");
+      return Fail(error, index, "unknown phase \"" + platform::Echo(phase) + "\"");
     double x = 0, y = 0;
     if (!ReadNumber(a, "x", index, &x, error) || !ReadNumber(a, "y", index, &y, error)) return false;
     if (!FitsFloat(x) || !FitsFloat(y)) return Fail(error, index, "\"x\" and \"y\" must be within float range");
@@ -113,7 +115,7 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
       out->speed = static_cast<float>(s);
     }
   } else {
-    return Fail(error, index, "unknown action \"" + what + "\"");
+    return Fail(error, index, "unknown action \"" + platform::Echo(what) + "\"");
   }
   return true;
 }

@@ -11,7 +11,9 @@
 //   {"do": "back"}                                the back key (Escape)
 // "t" defaults to the end of the previous action (0 for the first). Actions
 // run in the order given; a "t" earlier than the previous action's end waits
-// for it.
+// for it. One frame takes at most one control press (play, hint, reset, skip,
+// next) and at most 64 actions; the rest act in the following frames, in
+// order.
 
 #include <optional>
 #include <string>

@@ -12,10 +12,20 @@ vec2 Input::Arrived(FingerEvent::Kind kind, int fingerId, vec2 position) {
 }
 
 Input::Finger* Input::FindFinger(int id) {
-  for (auto& f : fingers_) {
-    if (f.id == id && !f.reportedUp) return &f;
+  // The latest press of this id: a finger lifted and pressed again before
+  // the frame has an older record waiting to report its end.
+  for (auto it = fingers_.rbegin(); it != fingers_.rend(); ++it) {
+    if (it->id == id && !it->reportedUp) return &*it;
   }
   return nullptr;
+}
+
+bool Input::HasEarlierRecord(const Finger& f) const {
+  for (const Finger& other : fingers_) {
+    if (&other == &f) return false;
+    if (other.id == f.id) return true;
+  }
+  return false;
 }
 
 void Input::FingerDown(int fingerId, vec2 position) {
@@ -46,16 +56,21 @@ void Input::FingerUp(int fingerId, vec2 position, bool canceled) {
 }
 
 void Input::Claim(int fingerId) {
-  if (Finger* f = FindFinger(fingerId)) f->claimed = true;
+  // The press this frame reports: the oldest record of the id.
+  for (auto& f : fingers_) {
+    if (f.id == fingerId) {
+      f.claimed = true;
+      break;
+    }
+  }
   touches_.erase(
       std::remove_if(touches_.begin(), touches_.end(), [fingerId](const Touch& t) { return t.fingerId == fingerId; }),
       touches_.end());
 }
 
 bool Input::IsClaimed(int fingerId) const {
-  for (const auto& f : fingers_) {
-    if (f.id == fingerId && !f.reportedUp) return f.claimed;
-  }
+  // The oldest record of the id is the press this frame reports (a newer
+  // one waits for it to leave).
   for (const auto& f : fingers_) {
     if (f.id == fingerId) return f.claimed;
   }
@@ -72,6 +87,11 @@ void Input::BeginFrame() {
   back_ = backPending_;
   backPending_ = false;
   for (auto& f : fingers_) {
+    // A new press of a finger whose previous press has not left the list
+    // yet waits: the frame reports the old press's end, the next frame the
+    // new press as Began. A frame never holds two touches of one finger,
+    // and the game sees a new stroke, not the old finger jumping.
+    if (HasEarlierRecord(f)) continue;
     TouchPhase phase;
     if (f.began) {
       phase = TouchPhase::Began;  // an up in the same frame is reported next frame

@@ -7,7 +7,10 @@
 // Phases follow the usual touch model: a finger is Began in the frame it goes
 // down, then Moved or Stationary, and Ended (or Canceled) in the frame after
 // it was lifted, after which it leaves the list. A finger that goes down and up
-// between two frames is still seen Began, then Ended.
+// between two frames is still seen Began, then Ended. A finger lifted and
+// pressed again between two frames (a mouse button clicked twice, a touch
+// identifier used again) is seen Ended in one frame and Began, where it was
+// pressed again, in the next: each press is a touch of its own.
 
 #include <cstdint>
 #include <functional>
@@ -92,6 +95,8 @@ class Input {
     bool reportedUp;  // Ended already reported
   };
   Finger* FindFinger(int id);
+  /// An older press of the same finger is still in the list.
+  bool HasEarlierRecord(const Finger& f) const;
 
   std::vector<Finger> fingers_;  // in the order they went down
   std::vector<Touch> touches_;

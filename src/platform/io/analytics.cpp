@@ -33,7 +33,10 @@ std::string Analytics::ToJson(const AnalyticsEvent& e) {
 void Analytics::Send(AnalyticsEvent e) {
   if (!file_.empty()) {
     std::string error;
-    if (!AppendLine(file_, ToJson(e), &error)) std::fprintf(stderr, "analytics: %s\n", error.c_str());
+    if (!AppendLine(file_, ToJson(e), &error, kMaxFileBytes)) {
+      if (!writeFailed_) std::fprintf(stderr, "analytics: %s (later failures are not reported)\n", error.c_str());
+      writeFailed_ = true;
+    }
   }
   events_.push_back(std::move(e));
   ++sent_;

@@ -2,8 +2,11 @@
 // Analytics: the two report channels of the game (the publisher's "game
 // started" / "game finished" and the design events with a text name) go to one
 // sink: a JSON-lines file analytics.jsonl in the data directory, which holds
-// them all, and an in-memory list of the most recent ones (all of them for the
-// headless runner, which prints them). Nothing leaves the machine.
+// the recent ones (past kMaxFileBytes it is renamed to analytics.jsonl.1,
+// replacing the older one, and starts afresh), and an in-memory list of the
+// most recent ones (all of them for the headless runner, which prints them).
+// Nothing leaves the machine. A report that cannot be written is kept in
+// memory; the first failure is reported on standard error.
 
 #include <cstddef>
 #include <deque>
@@ -41,6 +44,8 @@ class Analytics {
   size_t sentCount() const { return sent_; }
   void KeepAll(bool keep) { keepAll_ = keep; }
   static constexpr size_t kRecentEvents = 64;
+  /// analytics.jsonl is rotated before it grows past this size (1 MiB).
+  static constexpr size_t kMaxFileBytes = size_t{1} << 20;
   /// The JSON object of one event, as written to the file.
   static std::string ToJson(const AnalyticsEvent& e);
 
@@ -50,6 +55,7 @@ class Analytics {
   std::deque<AnalyticsEvent> events_;
   size_t sent_ = 0;
   bool keepAll_ = false;
+  bool writeFailed_ = false;  // reported once
 };
 
 }  // namespace sb::platform

@@ -13,6 +13,8 @@
 // it) ends the loop cleanly; sound through SDL's default audio device in
 // queue mode (float stereo, 48 kHz, about 60 ms queued; no device: silent,
 // with one line on standard error).
+// Without a display (no X or Wayland server to reach) it opens no window:
+// RunDesktop says so and returns 1, rather than SDL's offscreen fallback.
 // Lacks: vibration (Engine::Vibrate does nothing), other game keyboard
 // input, gamepads, full-screen switching, a pause while minimised (the game
 // keeps running at the capped rate).
