@@ -1,9 +1,9 @@
 // The page shell: the module object that the game's scripts (content.js,
 // sandblobs.js) fill in, the graphics context made early, the loading
 // progress shown until the first frame,
-// the error display, the refusal of the browser's own gestures, and the
-// service worker that keeps the game playable offline (registered after the
-// first frame).
+// the error display, the refusal of the browser's own gestures, the portrait
+// lock of the installed app, and the service worker that keeps the game
+// playable offline (registered after the first frame).
 (function () {
   "use strict";
   var loading = document.getElementById("loading");
@@ -89,6 +89,18 @@
   document.addEventListener("touchmove", function (e) { e.preventDefault(); }, { passive: false });
   document.addEventListener("gesturestart", function (e) { e.preventDefault(); });
   document.addEventListener("contextmenu", function (e) { e.preventDefault(); });
+
+  // The installed app in full screen keeps to portrait (a browser tab
+  // cannot lock; there the page asks the player to turn the phone).
+  function lockPortrait() {
+    var fullscreen = window.matchMedia && (window.matchMedia("(display-mode: fullscreen)").matches ||
+                                           window.matchMedia("(display-mode: standalone)").matches);
+    if (fullscreen && screen.orientation && screen.orientation.lock) {
+      screen.orientation.lock("portrait").catch(function () {});
+    }
+  }
+  lockPortrait();
+  document.addEventListener("fullscreenchange", lockPortrait);
 
   // The service worker, registered once the first frame is drawn: by then
   // the page has fetched every file of the build, and the worker fills its

@@ -7,7 +7,7 @@
 // distance is above _distance, in _Color, with a glowing ring of _RimColor
 // along its edge; the edge is antialiased over one pixel. So a _distance at
 // or above _range leaves the level open and one below the holes' depth
-// closes it.
+// closes it. _Fade scales the whole iris's opacity.
 #ifdef VERTEX
 #include "vertex_inputs.glsl"
 out vec2 v_world;
@@ -28,6 +28,7 @@ uniform float _range;
 uniform float _distance;
 uniform vec4 _Color;
 uniform vec4 _RimColor;
+uniform float _Fade;  // 0 transparent .. 1 opaque (the short fade of reduced motion)
 out vec4 fragColor;
 
 // The field at quad coordinates uv. The stored distances come in steps of
@@ -65,6 +66,6 @@ void main() {
   vec3 color = mix(_Color.rgb, _RimColor.rgb, ring * _RimColor.a);
   // A faint sheen on the iris, brighter toward the holes.
   color *= 1.0 + 0.25 * (1.0 - smoothstep(0.0, 2.5, over));
-  fragColor = vec4(color, _Color.a * cover);
+  fragColor = vec4(color, _Color.a * cover * _Fade);
 }
 #endif

@@ -13,7 +13,9 @@
 #include "game/game_reach.h"
 #include "game/master.h"
 #include "game/play_data.h"
+#include "game/progress_transfer.h"
 #include "game/screen_flow.h"
+#include "game/settings_store.h"
 #include "hints/hint_manager.h"
 #include "hints/hint_player.h"
 #include "level/level_manager.h"
@@ -31,6 +33,7 @@
 #include "platform/scene/scene.h"
 #include "presentation/diaphragm.h"
 #include "screens/settings_panel.h"
+#include "screens/ui_manager.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
 
@@ -72,6 +75,8 @@ void BuildCamera(SceneRefs& refs) {
 void BuildProgressAndLevels(SceneRefs& refs) {
   platform::Scene& scene = refs.engine->scene();
   refs.playData = scene.CreateRoot("PlayDataSP")->AddComponent<game::PlayDataSP>();
+  refs.settings = scene.CreateRoot("SettingsStore")->AddComponent<game::SettingsStore>();
+  scene.CreateRoot("DroppedProgressImporter")->AddComponent<game::DroppedProgressImporter>();
   refs.levelManager = scene.CreateRoot("LevelManager")->AddComponent<level::LevelManager>();
 }
 
@@ -294,6 +299,11 @@ void WriteState(const SceneRefs& refs, json& state) {
   const presentation::Diaphragm* iris = refs.reach->diaphragm;
   state["screen"] = flow ? flow->CurrentScreen() : std::string("none");
   state["wins"] = refs.master->nbWins;
+  state["replayLevel"] = refs.master->Replaying() ? json(refs.master->replayLevel) : json(nullptr);
+  state["reducedMotion"] = refs.engine->motion().Reduced();
+  state["settingsOpen"] = refs.settingsPanel != nullptr && refs.settingsPanel->IsOpen();
+  const auto& lastImport = game::LastImport();
+  state["lastImport"] = lastImport ? json{{"ok", lastImport->ok}, {"message", lastImport->message}} : json(nullptr);
   state["diggingOn"] = refs.terrain.manager->diggingOn;
   state["simulate"] = refs.physicsManager->simulate;
   state["boundaryWidth"] = refs.physicsManager->boundaryWidth;
@@ -376,6 +386,15 @@ PlayScene MakeControls(const SceneRefs& refs) {
   };
   out.next = [=] {
     if (shown("end")) master->Next();
+  };
+  // The grid is the interface manager's; without screens it never shows.
+  auto* ui = dynamic_cast<screens::UIManager*>(refs.uiManager);
+  out.levels = [=] {
+    if (ui != nullptr && shown("start")) ui->ShowLevels();
+  };
+  out.chooseLevel = [=](int level) {
+    if (ui == nullptr || !shown("levels")) return false;
+    return master->ChooseLevel(level);
   };
   out.writeState = [refs](json& state) { WriteState(refs, state); };
   out.wins = [master] { return static_cast<int>(master->nbWins); };

@@ -41,6 +41,11 @@ struct PlayScene {
   // only where the screen shows it). Without screens every control acts,
   // except the hint in a Descent level, which has none.
   std::function<void()> play, hint, reset, skip, next;
+  /// The start screen's Levels button (the level grid opens).
+  std::function<void()> levels;
+  /// A cell of the level grid, while the grid is shown: false when the grid
+  /// is not shown or the level is locked.
+  std::function<bool(int level)> chooseLevel;
   // The settings: the start screen's gear opens the panel (only while the
   // start screen shows and the panel is closed; while it is open the play
   // control is covered and does nothing); pressSetting taps the panel's row

@@ -1,5 +1,7 @@
 #include "app/presentation_scene.h"
 
+#include "level/level_manager.h"
+
 #include "game/game_fit.h"
 #include "game/master.h"
 #include "physics/physics_manager.h"
@@ -54,6 +56,16 @@ std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::st
   controls.reset = op(&game::Master::Reset);
   controls.skip = op(&game::Master::Skip);
   controls.next = op(&game::Master::Next);
+  controls.chooseLevel = [master](int level) { return master != nullptr && master->ChooseLevel(level); };
+  level::LevelManager* levels = refs.levelManager;
+  if (levels != nullptr) controls.nbLevels = static_cast<int>(levels->levelName.size());
+  controls.goalOf = [levels](int level) -> std::optional<GameType> {
+    const int index = levels != nullptr ? levels->CatalogueIndex(level) : -1;
+    if (index < 0) return std::nullopt;
+    const level::LevelResult record = levels->Record(levels->levelName[static_cast<size_t>(index)]);
+    if (!record.ok()) return std::nullopt;
+    return record.level->gameType;
+  };
   screens::Screens screens =
       screens::BuildScreens(engine, config->screens, controls, world->diaphragm, refs.blobCounterGO);
 

@@ -26,6 +26,7 @@ class Game_Fit;
 class Game_Reach;
 class Master;
 class PlayDataSP;
+class SettingsStore;
 class ScreenFlow;
 }  // namespace sb::game
 namespace sb::hints {
@@ -66,6 +67,7 @@ struct SceneRefs {
   platform::Camera* camera = nullptr;
 
   game::PlayDataSP* playData = nullptr;
+  game::SettingsStore* settings = nullptr;
   level::LevelManager* levelManager = nullptr;
   /// "SDF_Manager", "SDF_ReadWrite" and "Terrain Quad".
   terrain::TerrainScene terrain;

@@ -1,9 +1,9 @@
 // The web game's entry point: the play scene on the page's canvas through the
 // web backend, with the same controls and state object as the headless
 // runner, and the current level's hint and solution strokes for the browser
-// tests and benchmarks. The page address option ?level=N stores level N in
-// the save file before the scene is built, as the desktop game's --level
-// does (the other saved values are kept).
+// tests and benchmarks. The page address option ?level=N is for
+// development: the game starts on level N as a replay, so the save file is
+// never written by it (a shared link cannot cost a player their progress).
 
 #include <algorithm>
 #include <cstdio>
@@ -13,7 +13,8 @@
 #include <optional>
 
 #include "app/play_scene.h"
-#include "game/save_file.h"
+#include "game/master.h"
+#include "game/screen_flow.h"
 #include "level/level_manager.h"
 #include "platform/backends/web/web_host.h"
 #include "screens/settings_panel.h"
@@ -44,41 +45,29 @@ nlohmann::json LevelStrokes(const char* group) {
   return out;
 }
 
-// Writes `level` into the save file of the data folder, keeping the other
-// saved values; a save file that cannot be read is left as it is.
-void StoreStartLevel(int level) {
-  const std::filesystem::path path =
-      std::filesystem::path(sb::platform::kWebDataDirectory) / std::string(sb::game::kSaveFileName);
-  sb::game::PlayerData data = sb::game::PlayerData::FirstStart();
-  std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
-    std::string error;
-    auto loaded = sb::game::LoadSaveFile(path, &error);
-    if (!loaded) {
-      std::fprintf(stderr, "?level=%d: the save file is kept as it is: %s\n", level, error.c_str());
-      return;
-    }
-    data = *loaded;
-  }
-  data.level = level;
-  std::string error;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  if (!sb::game::WriteSaveFile(path, data, &error)) std::fprintf(stderr, "?level=%d: %s\n", level, error.c_str());
-}
-
 }  // namespace
 
 int main() {
-  if (int level = sb::platform::WebPageOption("level", 0); level >= 1) StoreStartLevel(level);
+  const int replayLevel = sb::platform::WebPageOption("level", 0);
 
   // Lives as long as the page: the browser drives the frames after main.
   static std::optional<sb::app::PlayScene> scene;
 
   sb::platform::WebGame game;
-  game.build = [](sb::platform::Engine& engine, std::string* error) {
+  game.build = [replayLevel](sb::platform::Engine& engine, std::string* error) {
     scene = sb::app::BuildPlayScene(engine, error);
+    if (scene && replayLevel >= 1 && scene->refs.master != nullptr) {
+      std::printf("?level=%d: a replay of level %d; the saved progress is left as it is\n", replayLevel, replayLevel);
+      scene->refs.master->StartReplay(replayLevel);
+    }
     return scene.has_value();
   };
+  game.playing = [] {
+    if (!scene || scene->refs.master == nullptr || scene->refs.master->uiManager == nullptr) return false;
+    const std::string screen = scene->refs.master->uiManager->CurrentScreen();
+    return screen == "ingame" || screen == "end";
+  };
+
   game.writeState = [](nlohmann::json& state) {
     if (scene && scene->writeState) scene->writeState(state);
   };
@@ -87,10 +76,11 @@ int main() {
       if (scene && (*scene).*member) ((*scene).*member)();
     };
   };
-  game.controls = {{"play", control(&sb::app::PlayScene::play)},   {"hint", control(&sb::app::PlayScene::hint)},
-                   {"reset", control(&sb::app::PlayScene::reset)}, {"skip", control(&sb::app::PlayScene::skip)},
-                   {"next", control(&sb::app::PlayScene::next)},   {"settings", control(&sb::app::PlayScene::settings)},
-                   {"back", control(&sb::app::PlayScene::back)}};
+  game.controls = {
+      {"play", control(&sb::app::PlayScene::play)},     {"hint", control(&sb::app::PlayScene::hint)},
+      {"reset", control(&sb::app::PlayScene::reset)},   {"skip", control(&sb::app::PlayScene::skip)},
+      {"next", control(&sb::app::PlayScene::next)},     {"settings", control(&sb::app::PlayScene::settings)},
+      {"levels", control(&sb::app::PlayScene::levels)}, {"back", control(&sb::app::PlayScene::back)}};
   // The settings panel's rows, tapped by name ("setting:sound").
   for (const sb::screens::SettingsRow& row : sb::screens::SettingsRows()) {
     game.controls["setting:" + row.name] = [name = row.name] {

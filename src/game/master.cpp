@@ -1,5 +1,6 @@
 #include "game/master.h"
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 
@@ -35,7 +36,28 @@ int32_t Master::StoredLevel() const {
   return PlayDataSP::control != nullptr ? PlayDataSP::control->level : 0;
 }
 
+int32_t Master::PlayedLevel() const { return replayLevel > 0 ? replayLevel : StoredLevel(); }
+
+void Master::StartReplay(int32_t level) { replayLevel = std::max(level, 1); }
+
+bool Master::ChooseLevel(int32_t level) {
+  const int32_t stored = StoredLevel();
+  if (level < 1 || level > stored) return false;
+  replayLevel = level < stored ? level : 0;
+  SetLevel();
+  return true;
+}
+
+void Master::DesignEvent(const char* what) {
+  Reports().DesignEvent(std::string(what) + ":level" + LevelText(PlayedLevel()) + ":selected", Replaying());
+}
+
 void Master::AdvanceLevel() {
+  if (Replaying()) {
+    if (replayLevel < std::numeric_limits<int32_t>::max()) replayLevel += 1;
+    if (replayLevel == StoredLevel()) replayLevel = 0;
+    return;
+  }
   PlayDataSP* store = PlayDataSP::control;
   if (store == nullptr) return;
   if (store->level < std::numeric_limits<int32_t>::max()) store->level += 1;
@@ -43,13 +65,13 @@ void Master::AdvanceLevel() {
 }
 
 void Master::ReportGameFinished() {
-  const int32_t level = StoredLevel();
-  Reports().GameFinished(true, static_cast<float>(level), LevelText(level));
+  const int32_t level = PlayedLevel();
+  Reports().GameFinished(true, static_cast<float>(level), LevelText(level), Replaying());
 }
 
 void Master::SetLevel() {
   // 1. A record that cannot be loaded ends the game here with its message.
-  levelLoaded = StoredLevel();
+  levelLoaded = PlayedLevel();
   assert(levelManager != nullptr && "the game controller needs the level manager");
   if (levelManager != nullptr) levelManager->LoadOrStop(levelLoaded);
   // 2.
@@ -70,7 +92,7 @@ void Master::ResetAll() {
 void Master::Play() {
   if (sdfManager != nullptr) sdfManager->diggingOn = true;
   if (uiManager != nullptr) uiManager->SetScreenInGame();
-  Reports().GameStarted(LevelText(StoredLevel()));
+  Reports().GameStarted(LevelText(PlayedLevel()), Replaying());
   engine().sounds().Emit(SoundCue::LevelStart);
 }
 
@@ -90,7 +112,7 @@ void Master::Next() {
 }
 
 void Master::Reset() {
-  Reports().DesignEvent("reset:level" + LevelText(StoredLevel()) + ":selected");
+  DesignEvent("reset");
   ResetAll();
   if (sdfManager != nullptr) sdfManager->diggingOn = true;
 }
@@ -101,7 +123,7 @@ void Master::ResetBlobs() {
 }
 
 void Master::Skip() {
-  Reports().DesignEvent("skip:level" + LevelText(StoredLevel()) + ":selected");
+  DesignEvent("skip");
   ReportGameFinished();
   AdvanceLevel();
   if (sdfManager != nullptr) sdfManager->diggingOn = false;
@@ -111,7 +133,7 @@ void Master::Skip() {
 
 void Master::Hint() {
   if (!hintTaken) {
-    Reports().DesignEvent("hint:level" + LevelText(StoredLevel()) + ":selected");
+    DesignEvent("hint");
     if (PlayDataSP* store = PlayDataSP::control; store != nullptr && store->nbHint > 0) {
       store->nbHint -= 1;
       store->Save();

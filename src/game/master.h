@@ -26,6 +26,17 @@
 // 0.25 s wait of Next, a routine on the controller's own node, which is
 // never switched off.
 //
+// Replays. ChooseLevel (the start screen's level grid) plays a level up to
+// the stored one again: choosing the stored level is ordinary play, a level
+// below it is a replay, a level above it is locked and refused. A replay
+// never writes the stored level: Win and Skip move the replay on to the
+// next level (ordinary play again once that is the stored level) instead of
+// advancing the stored one; hints follow the ordinary rules (the first
+// grant in a level spends one free hint). Every report of a replay carries
+// the replay mark, and its level text is the replayed level's. StartReplay
+// is the development option behind the web page's ?level=N: any level, a
+// replay all the same, so the save file is never written by it.
+//
 // References to the presentation (camera controller, screens) may be null
 // (tests, or a scene built without them): their calls are then skipped.
 
@@ -74,6 +85,8 @@ class Master : public platform::ComponentOf<Master> {
   // For the runner's state and the tests; no step of the game reads them.
   /// The level number SetLevel loaded last (0 before the first).
   int32_t levelLoaded = 0;
+  /// The level being replayed (0: ordinary play of the stored level).
+  int32_t replayLevel = 0;
   /// Wins since creation.
   int32_t nbWins = 0;
 
@@ -101,11 +114,22 @@ class Master : public platform::ComponentOf<Master> {
   void Hint();
   void SetHint();
 
+  /// Control of the level grid: plays `level` (1 up to the stored level)
+  /// from its start screen. False, and nothing changes, for a locked level.
+  bool ChooseLevel(int32_t level);
+  /// The next SetLevel plays `level` (>= 1) as a replay, whatever the stored
+  /// level; nothing is written. For development options only.
+  void StartReplay(int32_t level);
+  /// The level number being played: the replayed one, else the stored one.
+  int32_t PlayedLevel() const;
+  bool Replaying() const { return replayLevel > 0; }
+
  private:
   /// The stored level number (0 without a progress store).
   int32_t StoredLevel() const;
-  /// Stored level + 1, saved.
+  /// Stored level + 1, saved; in a replay the replay moves on instead.
   void AdvanceLevel();
+  void DesignEvent(const char* what);
   void ReportGameFinished();
 };
 

@@ -75,6 +75,14 @@ void PlayDataSP::Load() {
   Save();
 }
 
+bool PlayDataSP::Replace(const PlayerData& data) {
+  const PlayerData before = Values();
+  SetValues(data);
+  if (Save()) return true;
+  SetValues(before);
+  return false;
+}
+
 bool PlayDataSP::Save() {
   if (memoryOnly_) {
     saveFailed_ = true;  // said once, at the load

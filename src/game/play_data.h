@@ -64,6 +64,10 @@ class PlayDataSP : public platform::ComponentOf<PlayDataSP> {
   /// error) when the file could not be written; the values stay in memory.
   bool Save();
 
+  /// Takes all five values from `data` and saves them; when the file cannot
+  /// be written the previous values stay (in memory and on disk) and the
+  /// result is false.
+  bool Replace(const PlayerData& data);
   /// A save failed during the session (or could not be tried: the save file
   /// was unreadable at the start).
   bool saveFailed() const { return saveFailed_; }

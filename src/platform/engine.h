@@ -27,12 +27,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/sound_cues.h"
 #include "platform/input/input.h"
 #include "platform/io/analytics.h"
 #include "platform/io/asset_store.h"
+#include "platform/io/file_transfer.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
@@ -41,10 +43,34 @@ namespace sb::platform {
 class Gpu;
 class Renderer;
 
+/// Edges of the screen that the device covers (a notch, rounded corners, a
+/// home bar), in pixels from each side; the interface keeps its controls
+/// inside them, the world is drawn under them.
+struct SafeArea {
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
+};
+
 /// The screen (window or offscreen framebuffer) in pixels.
 struct Screen {
   int width = 1080;
   int height = 1920;
+  SafeArea safeArea;
+};
+
+/// How much motion the player wants. The backend sets what the system asks
+/// for (the web page's prefers-reduced-motion); the game's settings may
+/// choose for the player. With reduced motion, the interface's bumps and
+/// pulses stay still and transitions are short fades; play itself (the
+/// bodies, the camera following them) moves as ever.
+struct MotionPreference {
+  /// The system's setting.
+  bool systemReduced = false;
+  /// The player's own choice, when made; it wins over the system's.
+  std::optional<bool> chosenReduced;
+  bool Reduced() const { return chosenReduced.value_or(systemReduced); }
 };
 
 struct EngineConfig {
@@ -76,6 +102,13 @@ class Engine {
   const std::filesystem::path& dataDirectory() const { return config_.dataDirectory; }
   AssetStore& assets() { return assets_; }
   Analytics& analytics() { return analytics_; }
+  /// Moving the player's files out and in (the backend may replace it).
+  FileTransfer& fileTransfer() { return *fileTransfer_; }
+  void SetFileTransfer(std::unique_ptr<FileTransfer> t) {
+    if (t != nullptr) fileTransfer_ = std::move(t);
+  }
+  MotionPreference& motion() { return motion_; }
+  const MotionPreference& motion() const { return motion_; }
   /// The sounds and vibrations asked for this frame (audio/audio_system.h
   /// plays them).
   SoundCues& sounds() { return sounds_; }
@@ -127,6 +160,8 @@ class Engine {
   Input input_;
   AssetStore assets_;
   Analytics analytics_;
+  MotionPreference motion_;
+  std::unique_ptr<FileTransfer> fileTransfer_ = std::make_unique<FileTransfer>();
   SoundCues sounds_;
   AudioOutput* audioOutput_ = nullptr;
   std::function<void(int)> vibrate_;

@@ -79,15 +79,36 @@ void Diaphragm::DrawField(const terrain::ShapeList& minus) {
   if (gpu != nullptr && diaphragmRT != nullptr) gpu->Blit(*initMat, *diaphragmRT);
 }
 
+bool Diaphragm::ReducedMotion() const { return engine().motion().Reduced(); }
+
 void Diaphragm::AnimatePart1() {
   node().SetActive(true);
   engine().sounds().Emit(SoundCue::Iris);
-  ClosingCRT(kOpenDistance, kRimDistance, dureeAnim_Part1, false);
+  if (!ReducedMotion()) {
+    SetFade(1.0f);
+    ClosingCRT(kOpenDistance, kRimDistance, dureeAnim_Part1, false);
+    return;
+  }
+  // The rim at once, faded in.
+  StopAllRoutines();
+  SetDistance(kRimDistance);
+  SetFade(0.0f);
+  float t = 0.0f;
+  StartRoutine(platform::Routine().Loop([this, t]() mutable {
+    t += engine().time().deltaTime;
+    SetFade(Clamp01(t / kFadeSeconds));
+    return t < kFadeSeconds;
+  }));
 }
 
 void Diaphragm::AnimatePart2() {
   engine().sounds().Emit(SoundCue::Iris);
-  ClosingCRT(kRimDistance, distMin, dureeAnim_Part2, true);
+  if (!ReducedMotion()) {
+    ClosingCRT(kRimDistance, distMin, dureeAnim_Part2, true);
+    return;
+  }
+  SetFade(1.0f);
+  ClosingCRT(distMin, distMin, dureeAnim_Part2, true);
 }
 
 void Diaphragm::ClosingCRT(float dist1, float dist2, float duree, bool turnOff) {
@@ -116,6 +137,11 @@ void Diaphragm::ClosingCRT(float dist1, float dist2, float duree, bool turnOff) 
 void Diaphragm::SetDistance(float d) {
   distance_ = d;
   if (displayMat != nullptr) displayMat->SetFloat("_distance", d);
+}
+
+void Diaphragm::SetFade(float f) {
+  fade_ = f;
+  if (displayMat != nullptr) displayMat->SetFloat("_Fade", f);
 }
 
 bool Diaphragm::Visible() const { return node().ActiveInHierarchy(); }

@@ -5,6 +5,10 @@
 // shader (the Minus shape lists); the display material then covers the level
 // wherever that field is above "_distance", which two timed runs animate:
 // part 1 from 10 down to 0.5, part 2 from 0.5 down to distMin, then hidden.
+// When the player wants reduced motion (Engine::motion()), nothing closes
+// in: part 1 shows the rim at once and fades the iris in ("_Fade" 0 to 1
+// over kFadeSeconds), part 2 covers the holes at once and hides the iris
+// after its duration.
 
 #include <memory>
 #include <vector>
@@ -30,6 +34,8 @@ class Diaphragm : public platform::ComponentOf<Diaphragm> {
   std::shared_ptr<platform::Material> initMat;
   std::shared_ptr<platform::Material> displayMat;
   float distMin = -1.0f;  // world units
+  /// Seconds of the fade that replaces part 1's closing under reduced motion.
+  static constexpr float kFadeSeconds = 0.2f;
 
   /// Holes of radius 1 around the pink blobs' centres; quad at (0, 0, 0).
   void SetDiaphragmReach(const std::vector<vec2>& holesPos);
@@ -52,6 +58,8 @@ class Diaphragm : public platform::ComponentOf<Diaphragm> {
   bool Visible() const;
   /// The current "_distance".
   float Distance() const;
+  /// The current "_Fade" (1 unless a reduced-motion fade is under way).
+  float Fade() const { return fade_; }
   /// The Minus list of the last set-up (for tests and diagnostics).
   const terrain::ShapeList& LastHoles() const { return lastMinus_; }
 
@@ -60,8 +68,11 @@ class Diaphragm : public platform::ComponentOf<Diaphragm> {
   /// Sends the quad and the holes to initMat and runs it over diaphragmRT.
   void DrawField(const terrain::ShapeList& minus);
   void SetDistance(float d);
+  void SetFade(float f);
+  bool ReducedMotion() const;
 
   float distance_ = 10.0f;
+  float fade_ = 1.0f;
   terrain::ShapeList lastMinus_;
 };
 

@@ -1,5 +1,6 @@
 #include "presentation/pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -39,6 +40,64 @@ ShapeImage Eye(int size) {
   const vec2 pupil = c + vec2(3.0f, -7.0f) * s;
   img.FillCircle(pupil, 29.0f * s, kInk);
   img.FillCircle(pupil + vec2(-9.0f, 10.0f) * s, 9.0f * s, kWhite);
+  return img;
+}
+
+ShapeImage EyeOfCue(ShapeCue cue, int size) {
+  const float s = static_cast<float>(size) / 128.0f;
+  const vec2 c(64.0f * s);
+  switch (cue) {
+    case ShapeCue::Round:
+      break;
+    case ShapeCue::Lidded: {
+      // The round eye with a heavy lid over its upper part.
+      ShapeImage img = Eye(size);
+      std::vector<vec2> lid = Arc(c, 61.0f * s, 0.0f, kPi, 32);
+      lid.push_back(c + vec2(-61.0f, 4.0f) * s);
+      lid.push_back(c + vec2(61.0f, 4.0f) * s);
+      img.FillPolygon(lid, kInk);
+      img.StrokePolyline({c + vec2(-58.0f, 4.0f) * s, c + vec2(58.0f, 4.0f) * s}, 7.0f * s,
+                         vec4(0.35f, 0.3f, 0.42f, 1.0f));
+      return img;
+    }
+    case ShapeCue::Dark: {
+      ShapeImage img(size, size);
+      img.FillCircle(c, 61.0f * s, kWhite);
+      img.FillCircle(c, 52.0f * s, kInk);
+      img.FillCircle(c + vec2(-17.0f, 18.0f) * s, 15.0f * s, kWhite);
+      img.FillCircle(c + vec2(17.0f, -16.0f) * s, 7.0f * s, kWhite);
+      return img;
+    }
+    case ShapeCue::Closed: {
+      ShapeImage img(size, size);
+      img.FillRoundedRect(vec2(8.0f, 44.0f) * s, vec2(120.0f, 84.0f) * s, 20.0f * s, kWhite);
+      img.FillRoundedRect(vec2(16.0f, 52.0f) * s, vec2(112.0f, 76.0f) * s, 12.0f * s, kInk);
+      return img;
+    }
+  }
+  return Eye(size);
+}
+
+ShapeImage FaceOfCue(ShapeCue cue, int size) {
+  const float s = static_cast<float>(size) / 128.0f;
+  ShapeImage img(size, size);
+  img.FillCircle(vec2(64.0f) * s, 62.0f * s, kInk);
+  img.FillCircle(vec2(64.0f) * s, 56.0f * s, kWhite);
+  const ShapeImage eye = EyeOfCue(cue, 32);
+  // The eyes, copied in at a quarter of the face each.
+  for (int e = 0; e < 2; ++e) {
+    const int ox = static_cast<int>((e == 0 ? 30.0f : 66.0f) * s);
+    const int oy = static_cast<int>(52.0f * s);
+    const int side = static_cast<int>(32.0f * s);
+    for (int j = 0; j < side; ++j) {
+      for (int i = 0; i < side; ++i) {
+        const vec4 c = eye.At(i * 32 / std::max(side, 1), j * 32 / std::max(side, 1));
+        if (c.a <= 0.0f) continue;
+        img.FillRoundedRect(vec2(static_cast<float>(ox + i), static_cast<float>(oy + j)),
+                            vec2(static_cast<float>(ox + i + 1), static_cast<float>(oy + j + 1)), 0.0f, c);
+      }
+    }
+  }
   return img;
 }
 
@@ -148,6 +207,56 @@ ShapeImage ContinueIcon(int size) {
   ShapeImage img(size, size);
   img.StrokePolyline(Scaled({{40, 128}, {196, 128}}, s), 34.0f * s, kWhite);
   img.StrokePolyline(Scaled({{138, 70}, {200, 128}, {138, 186}}, s), 34.0f * s, kWhite);
+  return img;
+}
+
+ShapeImage LevelsIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      const vec2 lo(34.0f + 66.0f * static_cast<float>(i), 34.0f + 66.0f * static_cast<float>(j));
+      img.FillRoundedRect(lo * s, (lo + vec2(56.0f)) * s, 12.0f * s, kWhite);
+    }
+  }
+  return img;
+}
+
+ShapeImage BackIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  img.StrokePolyline(Scaled({{216, 128}, {60, 128}}, s), 34.0f * s, kWhite);
+  img.StrokePolyline(Scaled({{118, 70}, {56, 128}, {118, 186}}, s), 34.0f * s, kWhite);
+  return img;
+}
+
+ShapeImage LockIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  img.StrokePolyline(Arc(vec2(128.0f, 132.0f) * s, 50.0f * s, 0.0f, kPi, 24), 26.0f * s, kWhite);
+  img.FillRoundedRect(vec2(56.0f, 30.0f) * s, vec2(200.0f, 140.0f) * s, 20.0f * s, kWhite);
+  img.FillCircle(vec2(128.0f, 92.0f) * s, 18.0f * s, kInk);
+  return img;
+}
+
+ShapeImage GoalIcon(GameType type, int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  switch (type) {
+    case GameType::Reach:
+      img.FillCircle(vec2(84.0f, 128.0f) * s, 54.0f * s, kWhite);
+      img.Ring(vec2(172.0f, 128.0f) * s, 46.0f * s, 16.0f * s, kWhite);
+      break;
+    case GameType::Fit:
+      img.StrokePolyline(Scaled({{36, 220}, {36, 36}, {220, 36}, {220, 220}}, s), 18.0f * s, kWhite);
+      img.FillCircle(vec2(128.0f, 100.0f) * s, 52.0f * s, kWhite);
+      break;
+    case GameType::Descent:
+      img.FillCircle(vec2(128.0f, 196.0f) * s, 44.0f * s, kWhite);
+      img.StrokePolyline(Scaled({{128, 140}, {128, 40}}, s), 24.0f * s, kWhite);
+      img.StrokePolyline(Scaled({{86, 82}, {128, 40}, {170, 82}}, s), 24.0f * s, kWhite);
+      break;
+  }
   return img;
 }
 

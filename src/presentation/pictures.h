@@ -7,12 +7,20 @@
 // 4K-tall window, since buttons stay below 256 pixels there).
 
 #include "platform/render/shape_image.h"
+#include "shared/types.h"
 
 namespace sb::presentation::pictures {
 
 /// An open eye: white with a dark outline, a dark pupil looking slightly
 /// down and a glint.
 platform::ShapeImage Eye(int size = 128);
+/// The open eye of a shape cue: Round is Eye(); Lidded has its upper part
+/// under a dark lid; Dark is a dark eye with two glints; Closed is a dark
+/// bar (a sleeping eye).
+platform::ShapeImage EyeOfCue(ShapeCue cue, int size = 128);
+/// A blob's face for icons: a white disc (tinted by the sprite) with two
+/// eyes of the shape cue.
+platform::ShapeImage FaceOfCue(ShapeCue cue, int size = 128);
 /// A happy eye: a thick arc bowed upward, white (tinted by the renderer).
 platform::ShapeImage HappyEye(int size = 128);
 /// The stroke's start: a white disc in a dark ring.
@@ -35,6 +43,15 @@ platform::ShapeImage TapIcon(int size = 256);
 platform::ShapeImage StarIcon(int size = 256);
 /// A right-pointing arrow (continue).
 platform::ShapeImage ContinueIcon(int size = 256);
+/// A three-by-three grid of rounded squares (the level grid).
+platform::ShapeImage LevelsIcon(int size = 256);
+/// A left-pointing arrow (back).
+platform::ShapeImage BackIcon(int size = 256);
+/// A padlock (a level not reached yet).
+platform::ShapeImage LockIcon(int size = 256);
+/// The goal of a level type: Reach two discs meeting, Fit a disc in a
+/// square frame, Descent a disc over a down arrow.
+platform::ShapeImage GoalIcon(GameType type, int size = 256);
 /// A cog wheel with eight teeth (settings).
 platform::ShapeImage GearIcon(int size = 256);
 /// A loudspeaker with a cross beside it (sound off).

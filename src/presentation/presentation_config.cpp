@@ -88,6 +88,7 @@ std::optional<PresentationConfig> ParsePresentationConfig(const json& scene, std
   JsonSection zones = looks.OptionalSection("zones");
   Read(zones, "stripeWidth", NumberRange::Closed(0.0f, 2.0f), &c.stripeWidth);
   Read(zones, "stripeColor", &c.stripeColor);
+  Read(zones, "patternAlpha", NumberRange::Closed(0.0f, 1.0f), &c.zonePatternAlpha);
   // Blue and Pink outlines take the game's colours ("game.zoneOutline").
   static const char* const kOtherZones[6] = {"Grey", "Orange", "Violet", "Green", "Red", "FrozenBlue"};
   JsonSection zoneColors = zones.OptionalSection("colors");
@@ -137,6 +138,7 @@ std::optional<PresentationConfig> ParsePresentationConfig(const json& scene, std
   Read(screens, "levelPrefix", &s.levelPrefix);
   Read(screens, "endTitle", &s.endTitle);
   Read(screens, "continueText", &s.continueText);
+  Read(screens, "levelsTitle", &s.levelsTitle);
   screens.RejectUnknown();
 
   if (!fields.ok()) return std::nullopt;

@@ -14,7 +14,7 @@
 //                "eyeHappyColor": [r, g, b, a], "sortingOrder": 4 },
 //     "rigids": { "Box": {"color": ...}, "Circle": {"color": ...}, "frame": 0.13, "sortingOrder": 3 },
 //     "obstacles": { "Box": {"color": ...}, "Circle": {"color": ...}, "sortingOrder": 2 },
-//     "zones": { "stripeWidth": 0.05, "stripeColor": [...],
+//     "zones": { "stripeWidth": 0.05, "stripeColor": [...], "patternAlpha": 0.45,
 //                "colors": {"Grey": [...], "Orange": [...], "Violet": [...], "Green": [...],
 //                           "Red": [...], "FrozenBlue": [...]} },
 //     "counter": { "plaqueSize": [4.2, 2.4], "plaqueColor": [...], "caption": "paired",
@@ -64,6 +64,7 @@ struct ScreensLook {
   std::string levelPrefix = "Level ";
   std::string endTitle = "Level complete!";
   std::string continueText = "Continue";
+  std::string levelsTitle = "Levels";
 };
 
 struct PresentationConfig {
@@ -95,9 +96,11 @@ struct PresentationConfig {
   // keys), by ElementColor value; Blue and Pink entries are not used.
   float stripeWidth = 0.05f;
   vec4 stripeColor{1.0f, 1.0f, 1.0f, 0.8f};
+  /// Opacity of the pattern inside a zone (its colour's shape cue).
+  float zonePatternAlpha = 0.45f;
   std::array<vec4, 8> zoneColors{{vec4(0.0f), vec4(0.0f), vec4(0.55f, 0.57f, 0.62f, 1.0f),
-                                  vec4(1.0f, 0.56f, 0.10f, 1.0f), vec4(0.62f, 0.36f, 0.90f, 1.0f),
-                                  vec4(0.30f, 0.78f, 0.30f, 1.0f), vec4(0.92f, 0.20f, 0.20f, 1.0f),
+                                  vec4(1.0f, 0.56f, 0.10f, 1.0f), vec4(0.45f, 0.15f, 0.70f, 1.0f),
+                                  vec4(0.40f, 1.0f, 0.40f, 1.0f), vec4(0.85f, 0.15f, 0.20f, 1.0f),
                                   vec4(0.62f, 0.86f, 1.0f, 1.0f)}};
 
   // looks.counter: the plaque behind the Descent counter's texts.

@@ -69,7 +69,14 @@ class Builder {
       bodies[k]->SetFloat("_Frost", c_.blobs[k].frost ? 1.0f : 0.0f);
       bodies[k]->SetFloat("_Outline", c_.blobOutline);
     }
-    auto eye = Picture(pictures::Eye(), "eye");
+    // Each colour's eyes show its shape cue (shared/types.h).
+    static constexpr ElementColor kColors[5] = {ElementColor::Blue, ElementColor::Pink, ElementColor::Grey,
+                                                ElementColor::Orange, ElementColor::FrozenBlue};
+    std::array<std::shared_ptr<platform::Sprite>, kNbShapeCues> cueEyes;
+    for (int c = 0; c < kNbShapeCues; ++c) {
+      cueEyes[static_cast<size_t>(c)] =
+          Picture(pictures::EyeOfCue(static_cast<ShapeCue>(c)), c == 0 ? "eye" : "eyeCue");
+    }
     auto happy = Picture(pictures::HappyEye(), "eyeHappy");
     for (size_t k = 0; k < 5; ++k) {
       physics::Blob* blob = templates[k];
@@ -90,7 +97,7 @@ class Builder {
         // Volume blobs scale their eyes by their radius at Init.
         if (!look.volume) eyeNodes[e]->localScale = vec3(c_.flatEyeScale, c_.flatEyeScale, 1.0f);
         eyes[e] = eyeNodes[e]->AddComponent<platform::SpriteRenderer>();
-        eyes[e]->sprite = eye;
+        eyes[e]->sprite = cueEyes[static_cast<size_t>(CueOf(kColors[k]))];
         eyes[e]->size = vec2(c_.eyeSize);
         eyes[e]->sortingOrder = c_.blobSortingOrder;
       }
@@ -147,10 +154,13 @@ class Builder {
   /// a child line of stripes that the goal fills like the outline itself.
   void Zones(Node* lineTemplate, std::array<std::shared_ptr<Material>, 2>* mats,
              const std::function<std::optional<ElementColor>(int)>& zoneColor, MaterialClock& clock) {
+    // Blue zones and Pink ("other") zones take the game's outline colours.
+    std::array<vec4, 8> colors = c_.zoneColors;
     if (mats != nullptr) {
       for (size_t k = 0; k < 2; ++k) {
         const std::shared_ptr<Material>& old = (*mats)[k];
         const vec4 color = old != nullptr ? old->GetVector("_Color").value_or(vec4(1.0f)) : vec4(1.0f);
+        colors[k] = color;
         auto m = Mat("zone_line", k == 0 ? "zoneOutline_Blue" : "zoneOutline_Other");
         m->SetColor("_Color", color);
         (*mats)[k] = m;
@@ -164,6 +174,16 @@ class Builder {
       for (size_t k = 2; k < 8; ++k) {
         outline->colorMats[k] = Mat("zone_line", std::string("zoneOutline_") + kNames[k]);
         outline->colorMats[k]->SetColor("_Color", c_.zoneColors[k]);
+      }
+      // The pattern fills of the colours' shape cues, behind the bodies.
+      outline->patternSortingOrder = c_.obstacleSortingOrder - 1;
+      for (size_t k = 0; k < 8; ++k) {
+        const ShapeCue cue = CueOf(static_cast<ElementColor>(k));
+        if (cue == ShapeCue::Round) continue;
+        auto m = Mat("zone_fill", std::string("zonePattern_") + kNames[k]);
+        m->SetColor("_Color", vec4(colors[k].r, colors[k].g, colors[k].b, c_.zonePatternAlpha));
+        m->SetFloat("_Pattern", static_cast<float>(cue));
+        outline->patternMats[k] = m;
       }
     }
     if (c_.stripeWidth <= 0.0f) return;
@@ -228,6 +248,18 @@ class Builder {
     caption->fontSize = 0.34f * fs;
     caption->color = vec4(color.r, color.g, color.b, color.a * 0.8f);
     caption->sortingOrder = order;
+    // Who pairs, by face as well as by colour: a blue face left of the
+    // caption, a pink one right of it.
+    const ElementColor pair[2] = {ElementColor::Blue, ElementColor::Pink};
+    for (int k = 0; k < 2; ++k) {
+      Node* faceNode = counter->CreateChild(k == 0 ? "FaceBlue" : "FacePink");
+      faceNode->localPosition = vec3(c_.counterContentOffset + vec2((k == 0 ? -0.95f : 0.95f) * fs, -0.72f * fs), 0.0f);
+      auto* face = faceNode->AddComponent<platform::SpriteRenderer>();
+      face->sprite = Picture(pictures::FaceOfCue(CueOf(pair[k])), k == 0 ? "faceBlue" : "facePink");
+      face->size = vec2(0.42f * fs);
+      face->color = c_.blobs[static_cast<size_t>(k)].color;
+      face->sortingOrder = order;
+    }
   }
 
   void Camera(WorldLooks& out, Node* cameraNode) {
@@ -265,6 +297,7 @@ class Builder {
     if (d->diaphragmRT != nullptr) d->displayMat->SetTexture("_DiaphragmTex", d->diaphragmRT);
     d->displayMat->SetFloat("_range", c_.irisRange);
     d->displayMat->SetFloat("_distance", 10.0f);
+    d->displayMat->SetFloat("_Fade", 1.0f);
     d->displayMat->SetColor("_Color", c_.irisColor);
     d->displayMat->SetColor("_RimColor", c_.irisRimColor);
     mr->material = d->displayMat;

@@ -7,14 +7,15 @@
 #include "platform/scene/clone_map.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_graphic.h"
+#include "screens/shown_level.h"
 
 namespace sb::screens {
 
 void ScreenIn::OnEnable() {
   sinceBump_ = 0.0f;
   if (levelNbTxt == nullptr) return;
-  const game::PlayDataSP* store = game::PlayDataSP::control;
-  levelNbTxt->text = store != nullptr ? std::to_string(store->level) : std::string();
+  const int level = ShownLevel();
+  levelNbTxt->text = level > 0 ? std::to_string(level) : std::string();
 }
 
 void ScreenIn::Update() {

@@ -6,6 +6,7 @@
 #include "platform/scene/node.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui_graphic.h"
+#include "screens/shown_level.h"
 
 namespace sb::screens {
 namespace {
@@ -20,7 +21,7 @@ platform::Node* NodeOf(platform::UiText* t) { return t != nullptr ? &t->node() :
 
 void ScreenInGame::OnEnable() {
   const game::PlayDataSP* store = game::PlayDataSP::control;
-  if (levelTxt != nullptr && store != nullptr) levelTxt->text = levelPrefix + std::to_string(store->level);
+  if (levelTxt != nullptr && store != nullptr) levelTxt->text = levelPrefix + std::to_string(ShownLevel());
 
   const auto& data = level::LevelManager::data;
   if (data != nullptr && data->gameType == GameType::Descent) {

@@ -14,6 +14,7 @@
 #include "presentation/pictures.h"
 #include "screens/screen_in.h"
 #include "screens/screen_in_game.h"
+#include "screens/screen_levels.h"
 #include "screens/screen_out.h"
 #include "screens/settings_panel.h"
 #include "screens/top_block_mover.h"
@@ -75,6 +76,15 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
             l.Picture(presentation::pictures::TapIcon(), "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);
+
+    // The level grid's button, over the tap area.
+    Node* levelsNode = nullptr;
+    out.levelsButton = l.IconButton(in, "Levels", Anchor::TopLeft, vec2(40.0f, -95.0f),
+                                    l.Picture(presentation::pictures::LevelsIcon(), "levels"), &levelsNode);
+    levelsNode->GetComponent<platform::UiElement>()->pivot = vec2(0.0f, 1.0f);
+    levelsNode->AddComponent<TopBlockMover>();
+    platform::Animator* levelsAnim = l.Bump(levelsNode);
+    out.levelsButton->onPress = [levelsAnim] { levelsAnim->SetTrigger("bump"); };
 
     Node* gear = nullptr;
     out.settingsButton = BuildSettingsButton(l, in, &gear);
@@ -185,11 +195,70 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     out.screenOut = screen;
   }
 
+  // Level grid.
+  Node* levels = l.Fill(canvasNode, "ScreenLevels");
+  levels->SetActive(false);
+  {
+    Node* backdrop = l.Fill(levels, "Backdrop");
+    l.Image(backdrop, vec4(look.panelColor.r, look.panelColor.g, look.panelColor.b, 0.85f), 0.0f)->blocksTouches = true;
+    l.Text(l.Element(levels, "Title", Anchor::Top, vec2(0.0f, -170.0f), vec2(600.0f, 130.0f)), look.levelsTitle, 96.0f,
+           look.textColor);
+    Node* backNode = nullptr;
+    out.levelsBackButton = l.IconButton(levels, "Back", Anchor::TopLeft, vec2(40.0f, -95.0f),
+                                        l.Picture(presentation::pictures::BackIcon(), "back"), &backNode);
+    backNode->GetComponent<platform::UiElement>()->pivot = vec2(0.0f, 1.0f);
+    backNode->AddComponent<TopBlockMover>();
+    platform::Animator* backAnim = l.Bump(backNode);
+    out.levelsBackButton->onPress = [backAnim] { backAnim->SetTrigger("bump"); };
+
+    auto* grid = levels->AddComponent<ScreenLevels>();
+    grid->openColor = look.buttonColor;
+    grid->lockedColor = vec4(look.buttonColor.r, look.buttonColor.g, look.buttonColor.b, 0.35f);
+    std::shared_ptr<platform::Sprite> goalIcons[3] = {
+        l.Picture(presentation::pictures::GoalIcon(GameType::Reach), "goalReach"),
+        l.Picture(presentation::pictures::GoalIcon(GameType::Fit), "goalFit"),
+        l.Picture(presentation::pictures::GoalIcon(GameType::Descent), "goalDescent")};
+    auto lock = l.Picture(presentation::pictures::LockIcon(), "lock");
+    constexpr int kColumns = 4;
+    constexpr float kCell = 210.0f, kGap = 32.0f, kTop = -300.0f;
+    const float left = -0.5f * (kColumns * kCell + (kColumns - 1) * kGap) + 0.5f * kCell;
+    for (int i = 0; i < controls.nbLevels; ++i) {
+      const int level = i + 1;
+      const vec2 at(left + static_cast<float>(i % kColumns) * (kCell + kGap),
+                    kTop - 0.5f * kCell - static_cast<float>(i / kColumns) * (kCell + kGap));
+      Node* cellNode = l.Element(levels, "Level", Anchor::Top, at, vec2(kCell));
+      ScreenLevels::Cell cell;
+      cell.level = level;
+      cell.background = l.Image(cellNode, grid->openColor, 40.0f);
+      cell.button = cellNode->AddComponent<platform::UiButton>();
+      platform::Animator* bump = l.Bump(cellNode);
+      cell.button->onPress = [bump] { bump->SetTrigger("bump"); };
+      cell.button->onClick = [choose = controls.chooseLevel, level] {
+        if (choose) choose(level);
+      };
+      cell.number = l.Text(l.Element(cellNode, "Number", Anchor::Top, vec2(0.0f, -70.0f), vec2(kCell, 110.0f)),
+                           std::to_string(level), 88.0f, look.iconColor);
+      const std::optional<GameType> goal = controls.goalOf ? controls.goalOf(level) : std::nullopt;
+      Node* goalNode = l.Element(cellNode, "Goal", Anchor::Bottom, vec2(0.0f, 48.0f), vec2(68.0f));
+      if (goal) l.Image(goalNode, look.iconColor, 0.0f, goalIcons[static_cast<int>(*goal)]);
+      cell.goalIcon = goalNode;
+      Node* lockNode = l.Element(cellNode, "Lock", Anchor::Bottom, vec2(0.0f, 48.0f), vec2(68.0f));
+      l.Image(lockNode, look.iconColor, 0.0f, lock);
+      lockNode->SetActive(false);
+      cell.lockIcon = lockNode;
+      grid->cells.push_back(cell);
+    }
+    out.screenLevels = grid;
+  }
+
   // The settings panel, over every screen.
   out.settingsPanel = BuildSettingsPanel(l, canvasNode, SettingsRows());
   out.settingsButton->onClick = [panel = out.settingsPanel] { panel->Open(); };
 
   auto* manager = scene.CreateRoot("UIManager")->AddComponent<UIManager>();
+  manager->screenLevelsGO = levels;
+  out.levelsButton->onClick = [manager] { manager->ShowLevels(); };
+  out.levelsBackButton->onClick = [manager] { manager->HideLevels(); };
   manager->screenInGO = in;
   manager->screenInGameGO = inGame;
   manager->screenOutGO = end;

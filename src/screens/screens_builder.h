@@ -11,6 +11,9 @@
 //                  badge: the count, the video icon or the tick) and skip
 //   end screen     a tap anywhere or the continue button goes on; the title
 //                  with its star
+//   level grid     from the start screen's Levels button (top left): the
+//                  catalogue's levels with their goal icons, locks on those
+//                  not reached, Back to the start screen
 // Every button bumps when pressed and runs its control on release over it;
 // a finger that lands on a control is the interface's and never digs.
 // Icons are pictures painted at 256 pixels, text is drawn from the font's
@@ -22,6 +25,7 @@
 
 #include "platform/engine.h"
 #include "presentation/presentation_config.h"
+#include "shared/types.h"
 
 namespace sb::platform {
 class Node;
@@ -37,11 +41,18 @@ class UIManager;
 class ScreenIn;
 class ScreenInGame;
 class ScreenOut;
+class ScreenLevels;
 class SettingsPanel;
 
 /// What each control calls: the game controller's operations.
 struct ScreenControls {
   std::function<void()> play, hint, reset, skip, next;
+  /// Plays a level of the grid; false for a locked one.
+  std::function<bool(int level)> chooseLevel;
+  /// The goal of level number `level` (nullopt: unknown).
+  std::function<std::optional<GameType>(int level)> goalOf;
+  /// Cells of the level grid: levels 1 to nbLevels.
+  int nbLevels = 0;
 };
 
 struct Screens {
@@ -59,6 +70,9 @@ struct Screens {
   platform::UiButton* skipButton = nullptr;
   platform::UiButton* continueButton = nullptr;
   platform::UiButton* endTouchArea = nullptr;
+  platform::UiButton* levelsButton = nullptr;
+  platform::UiButton* levelsBackButton = nullptr;
+  ScreenLevels* screenLevels = nullptr;
   platform::UiButton* settingsButton = nullptr;
 };
 

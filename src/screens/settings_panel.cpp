@@ -1,5 +1,6 @@
 #include "screens/settings_panel.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "game/play_data.h"
@@ -26,6 +27,9 @@ constexpr float kHeaderHeight = 210.0f;
 constexpr float kRowPitch = 170.0f;
 constexpr float kRowHeight = 150.0f;
 constexpr float kBottomMargin = 50.0f;
+// A detail line: its font size, and about how many characters fit at it.
+constexpr float kDetailFontSize = 34.0f;
+constexpr float kDetailChars = 40.0f;
 }  // namespace
 
 void SettingsPanel::Open() {
@@ -66,6 +70,14 @@ void SettingsPanel::Activate(RowView& view) {
 
 void SettingsPanel::Refresh() {
   for (RowView& v : rows) {
+    if (v.detail != nullptr && v.row.detail) {
+      std::string text = v.row.detail();
+      if (v.detail->text != text) {
+        // A long line (a folder's path) shrinks to stay on its row.
+        v.detail->fontSize = kDetailFontSize * std::min(1.0f, kDetailChars / std::max(1.0f, float(text.size())));
+        v.detail->text = std::move(text);
+      }
+    }
     if (v.row.kind != SettingsRow::Kind::Switch || !v.row.get) continue;
     const bool on = v.row.get();
     if (v.track != nullptr) v.track->color = on ? onColor : offColor;
@@ -79,6 +91,8 @@ void SettingsPanel::OnEnable() {
 }
 
 void SettingsPanel::Update() {
+  // Details change without a tap too (an import's answer, the storage's).
+  Refresh();
   platform::Input& input = engine().input();
   if (input.BackPressed()) {
     input.ConsumeBack();
@@ -93,6 +107,7 @@ void SettingsPanel::OnCloned(const platform::CloneMap& map) {
     v.button = map.Map(v.button);
     v.track = map.Map(v.track);
     v.knob = map.Map(v.knob);
+    v.detail = map.Map(v.detail);
   }
 }
 
@@ -142,10 +157,17 @@ SettingsPanel* BuildSettingsPanel(Layout& l, Node* canvas, std::vector<SettingsR
                               vec2(kCardWidth - 80.0f, kRowHeight), vec2(0.5f, 1.0f));
     l.Image(rowNode, rowColor, 40.0f);
     view.button = rowNode->AddComponent<platform::UiButton>();
-    auto* label =
-        l.Text(l.Element(rowNode, "Label", Anchor::Left, vec2(50.0f, 0.0f), vec2(480.0f, 110.0f), vec2(0.0f, 0.5f)),
-               view.row.label, 64.0f, look.textColor);
+    const bool twoLines = static_cast<bool>(view.row.detail);
+    auto* label = l.Text(l.Element(rowNode, "Label", Anchor::Left, vec2(50.0f, twoLines ? 26.0f : 0.0f),
+                                   vec2(twoLines ? 700.0f : 480.0f, twoLines ? 80.0f : 110.0f), vec2(0.0f, 0.5f)),
+                         view.row.label, 56.0f, look.textColor);
     label->alignment = platform::TextAlign::Left;
+    if (twoLines) {
+      view.detail = l.Text(l.Element(rowNode, "Detail", Anchor::Left, vec2(50.0f, -38.0f),
+                                     vec2(kCardWidth - 180.0f, 56.0f), vec2(0.0f, 0.5f)),
+                           "", kDetailFontSize, vec4(look.textColor.r, look.textColor.g, look.textColor.b, 0.75f));
+      view.detail->alignment = platform::TextAlign::Left;
+    }
     if (view.row.kind == SettingsRow::Kind::Switch) {
       Node* track =
           l.Element(rowNode, "Switch", Anchor::Right, vec2(-45.0f, 0.0f), vec2(150.0f, 80.0f), vec2(1.0f, 0.5f));
@@ -154,6 +176,7 @@ SettingsPanel* BuildSettingsPanel(Layout& l, Node* canvas, std::vector<SettingsR
       l.Image(knob, vec4(1.0f), 32.0f);
       view.knob = knob->GetComponent<platform::UiElement>();
     }
+    if (view.row.kind == SettingsRow::Kind::Info) view.button->interactable = false;
     platform::Animator* anim = l.Bump(rowNode);
     view.button->onPress = [anim, rowNode] {
       anim->SetTrigger("bump");

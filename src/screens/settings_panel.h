@@ -29,6 +29,7 @@ class Node;
 class UiButton;
 class UiElement;
 class UiImage;
+class UiText;
 }  // namespace sb::platform
 
 namespace sb::screens {
@@ -45,6 +46,8 @@ class SettingsPanel : public platform::ComponentOf<SettingsPanel> {
     /// off, right on).
     platform::UiImage* track = nullptr;
     platform::UiElement* knob = nullptr;
+    /// The row's second line, when it has one.
+    platform::UiText* detail = nullptr;
   };
   std::vector<RowView> rows;
   /// Track colours and knob places (canvas units from the track's left).

@@ -19,7 +19,8 @@
 namespace sb::screens {
 
 struct SettingsRow {
-  enum class Kind { Switch, Action };
+  /// Info rows only show their label and detail; a tap does nothing.
+  enum class Kind { Switch, Action, Info };
   Kind kind = Kind::Switch;
   /// Name for tools and tests ("sound"); the runner presses rows by it.
   std::string name;
@@ -31,9 +32,15 @@ struct SettingsRow {
   std::function<void(bool)> set;
   /// Action: runs on a tap.
   std::function<void()> run;
+  /// A second, smaller line under the label (what an action did, a state);
+  /// read again while the panel is open. None: the label alone.
+  std::function<std::string()> detail;
 };
 
-/// The panel's rows: Sound (soundOn), Vibration (hapticsOn).
+/// The panel's rows: Sound (soundOn), Vibration (hapticsOn), Reduced motion
+/// (the settings file, game/settings_store.h), Export progress and Import
+/// progress (the engine's FileTransfer and game/progress_transfer.h), and,
+/// where the platform says, whether its storage is kept for good.
 std::vector<SettingsRow> SettingsRows();
 
 /// A switch row over a flag of the progress store: reads it, and writes it

@@ -1,5 +1,6 @@
 #include "screens/ui_manager.h"
 
+#include "platform/engine.h"
 #include "platform/scene/node.h"
 #include "platform/ui/ui_element.h"
 #include "platform/ui/ui_graphic.h"
@@ -22,6 +23,7 @@ void UIManager::HideAllScreens() {
   SetActive(screenInGO, false);
   SetActive(screenInGameGO, false);
   SetActive(screenOutGO, false);
+  SetActive(screenLevelsGO, false);
 }
 
 void UIManager::SetScreenIn() {
@@ -57,7 +59,31 @@ void UIManager::TakeHint() {
   if (screenInGame != nullptr) screenInGame->TakeHint();
 }
 
+void UIManager::ShowLevels() {
+  if (!Shown(screenInGO) || screenLevelsGO == nullptr) return;
+  SetActive(screenInGO, false);
+  SetActive(screenLevelsGO, true);
+}
+
+void UIManager::HideLevels() {
+  if (!Shown(screenLevelsGO)) return;
+  SetActive(screenLevelsGO, false);
+  SetActive(screenInGO, true);
+}
+
+bool UIManager::Back() {
+  if (!Shown(screenLevelsGO)) return false;
+  HideLevels();
+  return true;
+}
+
+void UIManager::Update() {
+  platform::Input& input = engine().input();
+  if (input.BackPressed() && Back()) input.ConsumeBack();
+}
+
 std::string UIManager::CurrentScreen() const {
+  if (Shown(screenLevelsGO)) return "levels";
   if (screenInGO != nullptr && platform::IsShownOnCanvas(*screenInGO)) return "start";
   if (screenInGameGO != nullptr && platform::IsShownOnCanvas(*screenInGameGO)) return "ingame";
   if (screenOutGO != nullptr && platform::IsShownOnCanvas(*screenOutGO)) return "end";

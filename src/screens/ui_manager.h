@@ -11,6 +11,11 @@
 // cancels an end sequence still waiting, so a level that moved on meanwhile
 // never gets a stray end screen. The end screen's controls take one press:
 // after SetScreenOutPart2 they ignore touches until the next win.
+//
+// The level grid opens over the start screen's place (ShowLevels hides the
+// start screen and shows the grid; HideLevels the reverse) and is closed by
+// every screen switch and by the back key (Input::BackPressed, which it then
+// takes; an open settings panel takes it first).
 
 #include <string>
 
@@ -35,6 +40,8 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   platform::Node* screenInGO = nullptr;
   platform::Node* screenInGameGO = nullptr;
   platform::Node* screenOutGO = nullptr;
+  /// The level grid (optional).
+  platform::Node* screenLevelsGO = nullptr;
   ScreenInGame* screenInGame = nullptr;
   /// Behaviour of the end screen (its controls take one press per win).
   ScreenOut* screenOut = nullptr;
@@ -52,6 +59,15 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   void ShowBlobCounter() override;
   void HideBlobCounter() override;
   void TakeHint() override;
+
+  /// From the start screen: the level grid in its place.
+  void ShowLevels();
+  /// The start screen again.
+  void HideLevels();
+  /// Closes the level grid when it is open; false when it was not.
+  bool Back();
+  /// The back key closes the level grid.
+  void Update() override;
 
   std::string CurrentScreen() const override;
   HintButtonState HintButton() const override;

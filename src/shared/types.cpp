@@ -25,6 +25,24 @@ std::string_view Name(const std::array<std::string_view, N>& names, int32_t valu
 
 }  // namespace
 
+ShapeCue CueOf(ElementColor color) {
+  switch (color) {
+    case ElementColor::Pink:
+    case ElementColor::Green:
+      return ShapeCue::Lidded;
+    case ElementColor::Orange:
+    case ElementColor::Red:
+      return ShapeCue::Dark;
+    case ElementColor::Grey:
+      return ShapeCue::Closed;
+    case ElementColor::Blue:
+    case ElementColor::Violet:
+    case ElementColor::FrozenBlue:
+      break;
+  }
+  return ShapeCue::Round;
+}
+
 std::string_view ToString(GameType type) { return Name(kGameTypeNames, static_cast<int32_t>(type)); }
 std::string_view ToString(ElementColor color) { return Name(kColorNames, static_cast<int32_t>(color)); }
 std::optional<GameType> ParseGameType(std::string_view name) { return Parse<GameType>(kGameTypeNames, name); }

@@ -24,6 +24,16 @@ enum class ElementColor : int32_t {
   FrozenBlue = 7,
 };
 
+/// The second cue of a colour, so that colour is never the only one: the
+/// blobs' eyes and the zones' pattern. Round eyes with plain zones, lidded
+/// eyes with stripes, dark eyes with dots, closed eyes with checks.
+enum class ShapeCue : int32_t { Round = 0, Lidded = 1, Dark = 2, Closed = 3 };
+inline constexpr int kNbShapeCues = 4;
+
+/// The cue of a colour: Blue, FrozenBlue (a blue blob frozen) and Violet
+/// Round; Pink and Green Lidded; Orange and Red Dark; Grey Closed. Colours
+/// that share a cue are far apart in every colour-vision simulation.
+ShapeCue CueOf(ElementColor color);
 /// The pairing state of a blob: a blue and a pink blob that touch are both
 /// paired for good. The values are those of the blob templates' "state" and
 /// of the headless state text.

@@ -116,14 +116,15 @@ void PlaySceneFixture::Frames(int n) {
 std::vector<std::string> PlaySceneFixture::Reports() const {
   std::vector<std::string> out;
   for (const platform::AnalyticsEvent& e : engine_->analytics().events()) {
+    const std::string replay = e.replay ? " replay" : "";
     if (e.sdk == "design") {
-      out.push_back(e.event);
+      out.push_back(e.event + replay);
       continue;
     }
     std::string s = e.event + " " + e.level.value_or("?");
     if (e.score) s += " " + std::to_string(static_cast<int>(*e.score));
     if (e.complete) s += *e.complete ? " true" : " false";
-    out.push_back(s);
+    out.push_back(s + replay);
   }
   return out;
 }

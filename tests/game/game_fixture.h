@@ -96,7 +96,8 @@ class PlaySceneFixture {
 
   void Frames(int n);
   /// Design event texts and publisher events ("gameStarted 00012",
-  /// "gameFinished 00012 12 true") in the order sent.
+  /// "gameFinished 00012 12 true") in the order sent; a replay's reports
+  /// end in " replay".
   std::vector<std::string> Reports() const;
   /// The level stored in the save file, as the file says.
   int SavedLevel() const;

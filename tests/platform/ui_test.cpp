@@ -74,6 +74,43 @@ TEST(CanvasLayoutTest, ElementsFollowTheirAnchorsOnEveryScreenShape) {
   }
 }
 
+TEST(CanvasLayoutTest, ControlsKeepInsideTheSafeAreaAndTouchesFollowThem) {
+  // A 540 x 960 screen (half scale) with a 60-pixel notch strip at the top
+  // and a 20-pixel home bar at the bottom: 120 and 40 canvas units.
+  test::TestEngine engine{{.width = 540, .height = 960}};
+  engine->screen().safeArea = {0.0f, 60.0f, 0.0f, 20.0f};
+  Node* root = engine->scene().CreateRoot("Canvas");
+  auto* canvas = root->AddComponent<Canvas>();
+  Node* top = root->CreateChild("TopBlock");
+  AddElement(top, Anchor::Top, {0, -95}, {1000, 150});
+  Node* bottom = root->CreateChild("Bottom");
+  AddElement(bottom, Anchor::Bottom, {0, 100}, {200, 200});
+  Node* fill = root->CreateChild("Fill");
+  AddElement(fill, Anchor::Stretch, {0, 0}, {0, 0});
+  EXPECT_NEAR(canvas->Size().y, 1920.0f, 0.01f) << "the canvas still covers the screen";
+  ExpectRect(ComputeFrame(*top)->CanvasBounds(), {40, 1920 - 120 - 95 - 75}, {1040, 1920 - 120 - 95 + 75});
+  ExpectRect(ComputeFrame(*bottom)->CanvasBounds(), {440, 40 + 100 - 100}, {640, 40 + 100 + 100});
+  ExpectRect(ComputeFrame(*fill)->CanvasBounds(), {0, 40}, {1080, 1800});
+
+  // Insets larger than half the screen never turn the frame inside out.
+  engine->screen().safeArea = {400.0f, 600.0f, 400.0f, 600.0f};
+  const UiRect r = ComputeFrame(*fill)->CanvasBounds();
+  EXPECT_LE(r.min.x, r.max.x);
+  EXPECT_LE(r.min.y, r.max.y);
+
+  // A button moved by the insets is pressed where it is drawn.
+  engine->screen().safeArea = {0.0f, 60.0f, 0.0f, 20.0f};
+  auto* button = top->AddComponent<UiButton>();
+  int clicks = 0;
+  button->onClick = [&] { ++clicks; };
+  const vec2 drawnAt = canvas->CanvasToScreen(ComputeFrame(*top)->CanvasBounds().Center());
+  engine->input().FingerDown(1, drawnAt);
+  engine.Frames(1);
+  engine->input().FingerUp(1, drawnAt);
+  engine.Frames(1);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(CanvasLayoutTest, ScaleTurnsAboutThePivotAndCarriesTheChildren) {
   test::TestEngine engine;
   Node* root = engine->scene().CreateRoot("Canvas");
@@ -313,6 +350,23 @@ TEST_F(AnimatorTest, RetriggerRestartsFromTheSameRest) {
   float peak = Run(25);
   EXPECT_NEAR(peak, 0.8f * 1.2f, 0.02f) << "not compounded";
   EXPECT_EQ(node->localScale, vec3(0.8f));
+}
+
+TEST_F(AnimatorTest, ReducedMotionLeavesTheNodeAtRestWhicheverSideAsksForIt) {
+  struct Case {
+    bool system;
+    std::optional<bool> chosen;
+    bool bumps;
+  } cases[] = {{false, std::nullopt, true}, {true, std::nullopt, false}, {true, false, true}, {false, true, false}};
+  for (const Case& c : cases) {
+    engine->motion().systemReduced = c.system;
+    engine->motion().chosenReduced = c.chosen;
+    anim->SetTrigger("bump");
+    EXPECT_EQ(anim->playing(), c.bumps);
+    const float peak = Run(20);
+    EXPECT_EQ(peak > 0.81f, c.bumps) << c.system;
+    EXPECT_EQ(node->localScale, vec3(0.8f));
+  }
 }
 
 TEST_F(AnimatorTest, UnknownTriggersAndStoppedAnimatorsChangeNothing) {

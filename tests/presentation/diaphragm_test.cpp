@@ -134,6 +134,38 @@ TEST_F(IrisClosing, PartOneRunsFromTenToHalfAUnitOverItsDuration) {
   EXPECT_EQ(Shown(), 0.5f);
 }
 
+TEST_F(IrisClosing, ReducedMotionFadesTheRimInAndCoversTheHolesWithoutClosingIn) {
+  e_->motion().chosenReduced = true;
+  iris_->dureeAnim_Part1 = 0.75f;
+  iris_->dureeAnim_Part2 = 0.25f;
+  iris_->SetDiaphragmReach({vec2(0.0f)});
+  iris_->AnimatePart1();
+  auto fade = [&] { return *iris_->displayMat->GetFloat("_Fade"); };
+  EXPECT_TRUE(iris_->Visible());
+  EXPECT_EQ(Shown(), 0.5f) << "the rim at once: no circle closing in";
+  EXPECT_LT(fade(), 0.2f);
+  float last = fade();
+  const int fadeFrames = static_cast<int>(Diaphragm::kFadeSeconds * 60.0f + 0.5f);
+  for (int f = 0; f < fadeFrames; ++f) {
+    e_.Frames(1);
+    EXPECT_EQ(Shown(), 0.5f);
+    EXPECT_GE(fade(), last);
+    last = fade();
+  }
+  EXPECT_EQ(fade(), 1.0f) << "a short fade, well within part 1's time";
+  iris_->AnimatePart2();
+  EXPECT_EQ(Shown(), -1.0f) << "the holes are covered at once";
+  EXPECT_TRUE(iris_->Visible());
+  e_.Frames(16);
+  EXPECT_FALSE(iris_->Visible()) << "hidden after part 2's time, as ever";
+
+  // Ordinary motion again: part 1 closes in from 10 at full opacity.
+  e_->motion().chosenReduced = false;
+  iris_->AnimatePart1();
+  EXPECT_EQ(Shown(), 10.0f);
+  EXPECT_EQ(fade(), 1.0f);
+}
+
 TEST_F(IrisClosing, PartTwoClosesToDistMinAndHides) {
   iris_->dureeAnim_Part1 = 0.0f;
   iris_->dureeAnim_Part2 = 0.25f;

@@ -117,9 +117,11 @@ TEST_F(RunnerTest, TheStateObjectHasExactlyItsFields) {
     for (auto& [key, v] : o.items()) k.insert(key);
     return k;
   };
-  EXPECT_EQ(keys(s), (std::set<std::string>{"time", "frame", "storedLevel", "nbHint", "levelName", "gameType", "screen",
-                                            "wins", "diggingOn", "simulate", "boundaryWidth", "camera", "iris",
-                                            "hintButton", "blobs", "rigids", "analytics"}));
+  EXPECT_EQ(keys(s), (std::set<std::string>{"time",       "frame",        "storedLevel", "nbHint",      "levelName",
+                                            "gameType",   "screen",       "wins",        "replayLevel", "reducedMotion",
+                                            "lastImport", "settingsOpen", "diggingOn",   "simulate",    "boundaryWidth",
+                                            "camera",     "iris",         "hintButton",  "blobs",       "rigids",
+                                            "analytics"}));
   EXPECT_EQ(keys(s["camera"]), (std::set<std::string>{"position", "fov"}));
   EXPECT_EQ(keys(s["iris"]), (std::set<std::string>{"visible", "distance"}));
   EXPECT_EQ(keys(s["hintButton"]), (std::set<std::string>{"visible", "count", "videoIcon", "tickIcon"}));

@@ -65,7 +65,17 @@ bool ParseAction(const json& a, size_t index, ScriptAction* out, std::string* er
     out->kind = K::Skip;
   else if (what == "next")
     out->kind = K::Next;
-  else if (what == "settings")
+  else if (what == "levels")
+    out->kind = K::Levels;
+  else if (what == "choose") {
+    out->kind = K::Choose;
+    double level = 0;
+    if (!ReadNumber(a, "level", index, &level, error)) return false;
+    if (level < 1 || level > 1e9 || level != std::floor(level)) {
+      return Fail(error, index, "\"level\" must be a whole level number of 1 or more");
+    }
+    out->level = static_cast<int>(level);
+  } else if (what == "settings")
     out->kind = K::Settings;
   else if (what == "back")
     out->kind = K::Back;

@@ -3,6 +3,9 @@
 // the start of the run.
 //   {"t": 0.5, "do": "play"}                      tap the start screen
 //   {"do": "hint" | "reset" | "skip" | "next"}    press that control
+//   {"do": "levels"}                              the start screen's Levels button
+//   {"do": "choose", "level": 3}                  a cell of the level grid
+//   {"do": "back"}                                the browser's or phone's Back
 //   {"do": "touch", "phase": "began", "x": 0, "y": 2}   first finger at a world point
 //   {"do": "drag", "to": [[x, y], ...], "speed": 4}     move it along points (world units / s)
 //   {"do": "touch2", ...}                         the same for a second finger
@@ -24,7 +27,7 @@
 namespace sb::tools {
 
 struct ScriptAction {
-  enum class Kind { Play, Hint, Reset, Skip, Next, Touch, Drag, Settings, Setting, Back };
+  enum class Kind { Play, Hint, Reset, Skip, Next, Touch, Drag, Settings, Setting, Back, Levels, Choose };
   Kind kind = Kind::Play;
   std::optional<double> t;  // game seconds
   int finger = 0;           // 0 first finger, 1 second ("touch2")
@@ -32,6 +35,8 @@ struct ScriptAction {
   enum class Phase { Began, Moved, Stationary, Ended };
   Phase phase = Phase::Began;
   vec2 point{0.0f};
+  // Choose
+  int level = 0;
   // Drag
   std::vector<vec2> to;
   float speed = 4.0f;  // world units per second

@@ -67,6 +67,12 @@ void ScriptPlayer::Apply(const ScriptAction& a, double now) {
     case K::Settings:
       engine_.PostControl(scene_.settings);
       break;
+    case K::Levels:
+      engine_.PostControl(scene_.levels);
+      break;
+    case K::Choose:
+      engine_.PostControl([this, level = a.level] { scene_.chooseLevel(level); });
+      break;
     case K::Setting:
       engine_.PostControl([this, name = a.name] { scene_.pressSetting(name); });
       break;

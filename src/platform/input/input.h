@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/math.h"
@@ -74,6 +76,10 @@ class Input {
   /// it claimed).
   const std::vector<Touch>& allTouches() const { return allTouches_; }
 
+  /// A file the player dropped on the window (desktop), from the backend.
+  void FileDropped(std::string path) { droppedFiles_.push_back(std::move(path)); }
+  /// The files dropped since the last call, oldest first; the list empties.
+  std::vector<std::string> TakeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
   /// The back key (Escape on a keyboard), from the backend; seen in the
   /// next frame.
   void PressBack() { backPending_ = true; }
@@ -101,6 +107,7 @@ class Input {
   std::vector<Finger> fingers_;  // in the order they went down
   std::vector<Touch> touches_;
   std::vector<Touch> allTouches_;
+  std::vector<std::string> droppedFiles_;
   bool backPending_ = false;
   bool back_ = false;
   vec2 Arrived(FingerEvent::Kind kind, int fingerId, vec2 position);

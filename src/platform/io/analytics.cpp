@@ -8,16 +8,16 @@
 
 namespace sb::platform {
 
-void Analytics::GameStarted(const std::string& levelText) {
-  Send({"publisher", "gameStarted", levelText, std::nullopt, std::nullopt});
+void Analytics::GameStarted(const std::string& levelText, bool replay) {
+  Send({"publisher", "gameStarted", levelText, std::nullopt, std::nullopt, replay});
 }
 
-void Analytics::GameFinished(bool complete, float score, const std::string& levelText) {
-  Send({"publisher", "gameFinished", levelText, score, complete});
+void Analytics::GameFinished(bool complete, float score, const std::string& levelText, bool replay) {
+  Send({"publisher", "gameFinished", levelText, score, complete, replay});
 }
 
-void Analytics::DesignEvent(const std::string& text) {
-  Send({"design", text, std::nullopt, std::nullopt, std::nullopt});
+void Analytics::DesignEvent(const std::string& text, bool replay) {
+  Send({"design", text, std::nullopt, std::nullopt, std::nullopt, replay});
 }
 
 std::string Analytics::ToJson(const AnalyticsEvent& e) {
@@ -27,6 +27,7 @@ std::string Analytics::ToJson(const AnalyticsEvent& e) {
   if (e.level) j["level"] = *e.level;
   if (e.score) j["score"] = *e.score;
   if (e.complete) j["complete"] = *e.complete;
+  if (e.replay) j["replay"] = true;
   return j.dump();
 }
 

@@ -22,6 +22,9 @@ struct AnalyticsEvent {
   std::optional<std::string> level;  // publisher reports: the level text
   std::optional<float> score;        // gameFinished
   std::optional<bool> complete;      // gameFinished
+  /// The report is about a replay of a level already passed ("replay": true
+  /// in the file; absent on ordinary play, so those lines read as ever).
+  bool replay = false;
 };
 
 class Analytics {
@@ -30,11 +33,11 @@ class Analytics {
   void SetFile(std::filesystem::path file) { file_ = std::move(file); }
 
   /// Publisher: a level was started.
-  void GameStarted(const std::string& levelText);
+  void GameStarted(const std::string& levelText, bool replay = false);
   /// Publisher: a level was finished.
-  void GameFinished(bool complete, float score, const std::string& levelText);
+  void GameFinished(bool complete, float score, const std::string& levelText, bool replay = false);
   /// Game analytics: a design event with its full text.
-  void DesignEvent(const std::string& text);
+  void DesignEvent(const std::string& text, bool replay = false);
 
   /// Reports kept in memory, oldest first: the last kRecentEvents, or every
   /// one sent since KeepAll(true). A long game keeps no growing list.

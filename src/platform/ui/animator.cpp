@@ -41,7 +41,7 @@ std::string Animator::currentClip() const {
 }
 
 void Animator::SetTrigger(const std::string& trigger) {
-  if (!IsActiveAndEnabled()) return;
+  if (!IsActiveAndEnabled() || engine().motion().Reduced()) return;
   for (size_t i = 0; i < clips.size(); ++i) {
     if (clips[i].name != trigger) continue;
     if (current_ < 0) restScale_ = Target().localScale;

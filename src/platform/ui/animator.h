@@ -5,7 +5,8 @@
 // localScale is its rest scale times the clip's value at the clip time
 // (keys interpolated linearly, game time). At the end of the clip, or when
 // the animator is switched off, the node returns to its rest scale: the
-// scale it had when the clip began.
+// scale it had when the clip began. While the engine's motion preference
+// asks for reduced motion, triggers are ignored and the node stays at rest.
 
 #include <string>
 #include <unordered_set>
@@ -43,7 +44,8 @@ class Animator : public ComponentOf<Animator> {
   /// The node to animate; none: the animator's own node.
   Node* target = nullptr;
 
-  /// Plays the clip of that name. Ignored while the animator is not running;
+  /// Plays the clip of that name. Ignored while the animator is not running
+  /// or the player wants reduced motion (Engine::motion());
   /// a name without a clip is reported once and ignored.
   void SetTrigger(const std::string& trigger);
   bool playing() const { return current_ >= 0; }

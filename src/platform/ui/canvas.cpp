@@ -45,8 +45,14 @@ vec2 Canvas::Size() const {
 }
 
 UiFrame Canvas::RootFrame() const {
+  // Inside the screen's safe area (pixels, turned to canvas units).
+  const SafeArea& a = engine().screen().safeArea;
+  const float scale = ScaleFactor();
+  const vec2 size = Size();
+  const vec2 lo = glm::clamp(vec2(a.left, a.bottom) / scale, vec2(0.0f), 0.5f * size);
+  const vec2 hi = glm::clamp(size - vec2(a.right, a.top) / scale, 0.5f * size, size);
   UiFrame f;
-  f.rect = {vec2(0.0f), Size()};
+  f.rect = {lo, hi};
   return f;
 }
 

@@ -50,9 +50,11 @@ class Canvas : public ComponentOf<Canvas> {
 
   /// Screen pixels per canvas unit for the current screen.
   float ScaleFactor() const;
-  /// The canvas in canvas units (the whole screen).
+  /// The canvas in canvas units (the whole screen; RootFrame, where the
+  /// elements are placed and touched, keeps inside the screen's safe area).
   vec2 Size() const;
-  /// The canvas's own frame: the rectangle (0, 0)-(Size()).
+  /// The canvas's own frame: the rectangle (0, 0)-(Size()) less the screen's
+  /// safe-area insets.
   UiFrame RootFrame() const;
   /// Screen pixels (bottom-left origin) to canvas units, and back.
   vec2 ScreenToCanvas(vec2 pixels) const { return pixels / ScaleFactor(); }

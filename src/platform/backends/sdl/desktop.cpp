@@ -2,7 +2,9 @@
 //
 // One frame of the loop:
 //   1. SDL events become finger events in drawable pixels (bottom-left
-//      origin), window changes update the screen size;
+//      origin), window changes update the screen size; while the window is
+//      minimised or hidden the loop waits for events instead of running
+//      frames, and the frame after it returns gets one fixed step's time;
 //   2. Engine::Frame with the real time since the previous frame;
 //   3. swap (waits for vsync when the display grants it);
 //   4. if the frame still came early for Time::targetFrameRate, sleep the
@@ -219,8 +221,30 @@ class Desktop {
           }
           break;
         }
+        case SDL_DROPFILE:
+          if (e.drop.file != nullptr) {
+            in.FileDropped(e.drop.file);
+            SDL_free(e.drop.file);
+          }
+          break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) CancelFingers(in);
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+              CancelFingers(in);
+              break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+              CancelFingers(in);
+              hidden_ = true;
+              break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+              hidden_ = false;
+              break;
+            default:
+              break;
+          }
           break;
         default:
           break;
@@ -246,6 +270,11 @@ class Desktop {
     touchFingers_.clear();
   }
 
+  /// The window is minimised or hidden: no frame should run.
+  bool hidden() const { return hidden_; }
+  /// Sleeps until an event comes (or a short while passes).
+  void WaitForEvent() const { SDL_WaitEventTimeout(nullptr, 100); }
+
   SDL_Window* window() const { return window_; }
   int drawableW() const { return drawableW_; }
   int drawableH() const { return drawableH_; }
@@ -256,6 +285,7 @@ class Desktop {
   SDL_GLContext context_ = nullptr;
   int windowW_ = 1, windowH_ = 1, drawableW_ = 0, drawableH_ = 0;
   bool mouseDown_ = false;
+  bool hidden_ = false;
   vec2 lastMouse_{0.0f};
   int nextTouchFinger_ = 1;
   std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> touchFingers_;
@@ -317,7 +347,16 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
   for (int frame = 1;; ++frame) {
     Uint64 frameStart = SDL_GetPerformanceCounter();
     if (!desktop.PumpEvents(engine)) break;
+    if (desktop.hidden()) {
+      // Paused: no step, no drawing; the time away is not made up after.
+      --frame;
+      desktop.WaitForEvent();
+      last = SDL_GetPerformanceCounter();
+      dt = 1.0 / 60.0;
+      continue;
+    }
     engine.Frame(dt);
+    if (options.afterFrame) options.afterFrame(engine, frame);
     if (engine.input().BackPressed()) break;  // nothing took the back key
     bool lastFrame = options.maxFrames > 0 && frame >= options.maxFrames;
     if (lastFrame && !options.screenshot.empty()) {
@@ -340,6 +379,13 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
   }
   engine.Shutdown();
   return 0;
+}
+
+void PostWindowChange(WindowChange change) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = change == WindowChange::Hidden ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_RESTORED;
+  SDL_PushEvent(&e);
 }
 
 int RunDesktop(const DesktopOptions& options, const std::function<void(Engine&)>& buildScene) {

@@ -17,6 +17,7 @@
 #include "platform/backends/web/webgl_context.h"
 #include "platform/gpu/gpu.h"
 #include "platform/io/analytics.h"
+#include "platform/io/file_transfer.h"
 #include "platform/io/files.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
@@ -78,6 +79,30 @@ EM_JS(int, sb_web_js_number_option, (const char* name, int fallback), {
   return typeof v == "number" && isFinite(v) ? v | 0 : fallback;
 });
 
+// The page's comfort settings (web_runtime.js keeps them current).
+EM_JS(int, sb_web_js_reduced_motion, (), { return Module["sbReducedMotion"] ? 1 : 0; });
+// The safe-area inset of canvas edge 0 left, 1 top, 2 right, 3 bottom, CSS pixels.
+EM_JS(double, sb_web_js_safe_inset, (int edge), {
+  var a = Module["sbSafeArea"];
+  return a && isFinite(a[edge]) ? a[edge] : 0;
+});
+EM_JS(void, sb_web_js_playing, (int playing), {
+  if (Module["sbSetPlaying"]) Module["sbSetPlaying"](playing != 0);
+});
+EM_JS(void, sb_web_js_back_result, (int taken), {
+  if (Module["sbBackResult"]) Module["sbBackResult"](taken != 0);
+});
+EM_JS(int, sb_web_js_export, (const char* path),
+      { return Module["sbExportProgress"] && Module["sbExportProgress"](UTF8ToString(path)) ? 1 : 0; });
+EM_JS(int, sb_web_js_choose_file, (), {
+  if (!Module["sbChooseProgressFile"]) return 0;
+  Module["sbChooseProgressFile"]();
+  return 1;
+});
+// "granted", "refused", "unavailable" or "asking", written into `out`.
+EM_JS(void, sb_web_js_storage_state, (char* out, int size),
+      { stringToUTF8(Module["sbStorageState"] ? Module["sbStorageState"]() : "unavailable", out, size); });
+
 namespace sb::platform {
 namespace {
 namespace fs = std::filesystem;
@@ -122,7 +147,11 @@ struct Host {
   bool contextLost = false;
   double lastFrameMs = -1.0;
   bool firstFrameDone = false;
-  ResolutionScale resolution;  // the world's share of the canvas's resolution
+  int playing = -1;                                      // last state told to the page (-1: not yet)
+  bool backPressed = false;                              // a browser Back waits for the next frame
+  bool backAsked = false;                                // this frame carries it; the page waits for the answer
+  std::function<void(std::vector<uint8_t>)> importDone;  // the chooser's answer goes here
+  ResolutionScale resolution;                            // the world's share of the canvas's resolution
   size_t analyticsPrinted = 0;
   std::deque<LoggedTouches> touchLog;
   std::deque<double> frameMs;  // Engine::Frame durations of recent frames
@@ -174,7 +203,18 @@ void ApplyScreenSize(Host& host) {
   if (canvasWidth != want.width || canvasHeight != want.height) {
     emscripten_set_canvas_element_size(kCanvas, want.width, want.height);
   }
-  if (have.width != want.width || have.height != want.height) have = want;
+  if (have.width != want.width || have.height != want.height) {
+    have.width = want.width;
+    have.height = want.height;
+  }
+  // The insets come in CSS pixels; the canvas's pixels are device pixels.
+  double cssWidth = 0.0;
+  double cssHeight = 0.0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  const double perCss = cssWidth > 0.0 ? want.width / cssWidth : 1.0;
+  have.safeArea = {
+      static_cast<float>(sb_web_js_safe_inset(0) * perCss), static_cast<float>(sb_web_js_safe_inset(1) * perCss),
+      static_cast<float>(sb_web_js_safe_inset(2) * perCss), static_cast<float>(sb_web_js_safe_inset(3) * perCss)};
   if (Gpu* gpu = host.engine->gpu()) gpu->SetScreenFramebuffer(0, want.width, want.height);
   host.resolution.SetCap(static_cast<float>(std::min(1.0, kMaxWorldPixelRatio / DevicePixelRatio())));
   if (Renderer* renderer = host.engine->renderer()) renderer->SetWorldScale(host.resolution.scale());
@@ -190,6 +230,29 @@ void PrintNewAnalytics(Host& host) {
   }
 }
 
+/// The page's way of moving the player's files (see web_host.h).
+class WebFileTransfer : public FileTransfer {
+ public:
+  std::string Export(const std::filesystem::path& file) override {
+    return sb_web_js_export(file.c_str()) != 0 ? "Downloaded as sandblobs-progress.dat" : "Nothing to download yet";
+  }
+  bool RequestImport(std::function<void(std::vector<uint8_t>)> done) override {
+    if (g_host == nullptr || sb_web_js_choose_file() == 0) return false;
+    g_host->importDone = std::move(done);
+    return true;
+  }
+  std::string ImportHint() const override { return "From a file you exported"; }
+  std::string StorageStatus() const override {
+    char state[32] = {};
+    sb_web_js_storage_state(state, sizeof state);
+    const std::string s = state;
+    if (s == "granted") return "Kept for good by this browser";
+    if (s == "refused") return "This browser may clear it after a long absence: export a copy";
+    if (s == "asking") return "Asking the browser to keep it";
+    return "This browser may clear it: export a copy";
+  }
+};
+
 void LogTime(std::deque<double>& log, double ms) {
   log.push_back(ms);
   if (log.size() > kFrameTimeLog) log.pop_front();
@@ -198,6 +261,12 @@ void LogTime(std::deque<double>& log, double ms) {
 void RunOneFrame(Host& host, double deltaSeconds) {
   double hostStart = emscripten_get_now();
   ApplyScreenSize(host);
+  host.engine->motion().systemReduced = sb_web_js_reduced_motion() != 0;
+  if (host.backPressed) {
+    host.backPressed = false;
+    host.backAsked = true;
+    host.engine->input().PressBack();
+  }
   double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
   LogTime(host.frameMs, emscripten_get_now() - start);
@@ -209,6 +278,17 @@ void RunOneFrame(Host& host, double deltaSeconds) {
     if (host.touchLog.size() > kTouchLogFrames) host.touchLog.pop_front();
   }
   PrintNewAnalytics(host);
+  if (host.backAsked) {
+    // Pressed before this frame's input was read: anything that wanted it
+    // has taken it by now.
+    host.backAsked = false;
+    sb_web_js_back_result(host.engine->input().BackPressed() ? 0 : 1);
+  }
+  const int playing = host.game.playing && host.game.playing() ? 1 : 0;
+  if (playing != host.playing) {
+    host.playing = playing;
+    sb_web_js_playing(playing);
+  }
   sb_web_js_poll_data();
   LogTime(host.hostMs, emscripten_get_now() - hostStart);
   if (!host.firstFrameDone) {
@@ -300,6 +380,7 @@ int RunWebGame(WebGame game) {
   config.contentDirectory = kWebContentDirectory;
   host->engine = std::make_unique<Engine>(config);
   host->engine->AttachGpu();
+  host->engine->SetFileTransfer(std::make_unique<WebFileTransfer>());
   host->engine->SetAudioOutput(&host->audio);
   host->engine->SetVibrator([](int ms) { sb_web_js_vibrate(ms); });
   g_host = host.release();
@@ -350,11 +431,6 @@ EMSCRIPTEN_KEEPALIVE void sb_web_finger(int kind, int fingerId, double x, double
       in.FingerUp(fingerId, p, true);
       break;
   }
-}
-
-/// The back key (Escape): an open panel closes.
-EMSCRIPTEN_KEEPALIVE void sb_web_back() {
-  if (g_host != nullptr) g_host->engine->input().PressBack();
 }
 
 /// The state object of `sandblobs-cli run --state`, as JSON text.
@@ -490,6 +566,22 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_read_data(const char* name) {
   auto bytes = sb::platform::ReadFile(sb::platform::fs::path(sb::platform::kWebDataDirectory) / name, &error);
   if (!bytes) return "null";
   return sb::platform::Reply(nlohmann::json(*bytes).dump());
+}
+
+/// The browser's Back: the engine's back key in the next frame; after it
+/// the page hears whether anything took it (Module.sbBackResult).
+EMSCRIPTEN_KEEPALIVE void sb_web_back() {
+  if (g_host != nullptr) g_host->backPressed = true;
+}
+
+/// The bytes of the file the player chose for an import (the answer to
+/// FileTransfer::RequestImport); the import's own message tells the rest.
+EMSCRIPTEN_KEEPALIVE void sb_web_imported_file(const uint8_t* bytes, int length) {
+  if (g_host == nullptr || length < 0 || !g_host->importDone) return;
+  auto done = std::move(g_host->importDone);
+  g_host->importDone = nullptr;
+  done(std::vector<uint8_t>(bytes, bytes + length));
+  sb_web_js_poll_data();
 }
 
 /// Sends a design event through the engine's analytics (file and console).

@@ -13,7 +13,15 @@
 //      the screen framebuffer with it), Engine::Frame, the frame's touch list
 //      kept for the page's test interface, new analytics reports printed to
 //      the console, and the data folder written back to IndexedDB when a file
-//      in it changed.
+//      in it changed; the page's comfort settings come in (prefers-reduced-
+//      motion, the safe-area insets) and whether a level is being played goes
+//      out (the page holds a screen wake lock meanwhile); a browser Back
+//      pressed since the last frame is the engine's back key for this frame,
+//      and after it the page learns whether anything took it (if not, it
+//      asks before leaving).
+// The engine's FileTransfer is the page's: Export downloads the file,
+// RequestImport opens the browser's file chooser, StorageStatus tells
+// whether the browser granted persistent storage.
 // Touch and mouse events are read by web_runtime.js and arrive here as
 // finger events in canvas pixels with the origin at the bottom left; the
 // mouse is one finger.
@@ -34,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +61,8 @@ struct WebGame {
   std::map<std::string, std::function<void()>> controls;
   /// Read-only queries for the page's test interface, each giving JSON.
   std::map<std::string, std::function<nlohmann::json()>> queries;
+  /// A level is being played (the page keeps the screen awake meanwhile).
+  std::function<bool()> playing;
 };
 
 /// The data folder inside the page's file system (persistent, IndexedDB).

@@ -4,8 +4,9 @@
 // In order:
 //   1. options from the page address: ?clock=fixed gives every frame exactly
 //      1/60 s (as headless runs do), ?paused=1 starts with the frame loop
-//      stopped (frames then run through sandblobs.step), ?level=N stores
-//      level N in the save file before the game starts;
+//      stopped (frames then run through sandblobs.step), ?level=N (for
+//      development) starts on level N as a replay, never writing the save
+//      file;
 //   2. before main(): the data folder /data is mounted on IndexedDB (IDBFS)
 //      and filled from it; main() waits for this, so the game's progress
 //      store reads the save file that an earlier visit wrote;
@@ -21,12 +22,20 @@
 //   4. touch and mouse events on the canvas become finger events in canvas
 //      pixels with the origin at the bottom left (the mouse is one finger);
 //      the browser's own scrolling, zooming and long-press menu are refused;
-//   5. sound: on the first touch, click or key the audio context is made
+//   6. sound: on the first touch, click or key the audio context is made
 //      and resumed (browsers allow it only then); the C++ host queues the
 //      frames its mixer rendered (sbAudioQueue) into an AudioWorklet that
 //      plays them in order, or a script processor where there are no
 //      worklets, and asks how many are still queued (sbAudioQueued);
 //      Escape is the game's back key;
+//   5. the player's comfort: prefers-reduced-motion and the safe-area insets
+//      (env(safe-area-inset-*) measured against the canvas) for the host to
+//      read every frame; a screen wake lock held while a level is played
+//      (the host says when) and taken again when the page is visible again;
+//      the browser's Back closes what the game has open, else asks before
+//      leaving (a history entry of our own catches it); the progress file
+//      downloaded or read back; persistent storage asked for, its answer
+//      kept for the settings panel;
 //   6. window.sandblobs: the page's interface for tests and tools.
 //
 // Invariant: IndexedDB holds what the folder held at the last completed
@@ -207,10 +216,25 @@ Module["preRun"] = [].concat(Module["preRun"] || [], [function () {
     sbData.syncedChanges = sbData.changes;  // what was just read is in IndexedDB
     removeRunDependency("sandblobs-data");
   });
-  if (typeof navigator !== "undefined" && navigator.storage && navigator.storage.persist) {
-    navigator.storage.persist().catch(function () {});
-  }
+  sbAskPersistentStorage();
 }]);
+
+// Persistent storage: some browsers clear a site's storage after days
+// without a visit unless the site may keep it. The answer is kept for the
+// settings panel: "granted", "refused", "unavailable" or "asking".
+var sbStorage = { state: "asking" };
+function sbAskPersistentStorage() {
+  var storage = typeof navigator !== "undefined" ? navigator.storage : null;
+  if (!storage || !storage.persist) {
+    sbStorage.state = "unavailable";
+    return;
+  }
+  var persisted = storage.persisted ? storage.persisted() : Promise.resolve(false);
+  persisted
+    .then(function (already) { return already || storage.persist(); })
+    .then(function (granted) { sbStorage.state = granted ? "granted" : "refused"; })
+    .catch(function () { sbStorage.state = "unavailable"; });
+}
 
 if (typeof document !== "undefined") {
   // Leaving the page: compare the fingerprint too, whenever it was last done.
@@ -223,6 +247,173 @@ if (typeof document !== "undefined") {
   });
   window.addEventListener("pagehide", sbLeaving);
 }
+
+// ---- comfort ---------------------------------------------------------------
+
+// prefers-reduced-motion, kept current for the host (sb_web_js_reduced_motion).
+if (typeof window !== "undefined" && window.matchMedia) {
+  var sbMotionQuery = window.matchMedia("(prefers-reduced-motion: reduce)");
+  Module["sbReducedMotion"] = sbMotionQuery.matches;
+  var sbOnMotion = function (e) { Module["sbReducedMotion"] = e.matches; };
+  if (sbMotionQuery.addEventListener) sbMotionQuery.addEventListener("change", sbOnMotion);
+  else if (sbMotionQuery.addListener) sbMotionQuery.addListener(sbOnMotion);
+}
+
+// The safe-area insets on the canvas's edges, CSS pixels [left, top, right,
+// bottom]: env(safe-area-inset-*) is measured on the viewport, so each inset
+// counts only where it reaches over the canvas.
+function sbMeasureSafeArea() {
+  var canvas = sbCanvas();
+  if (!canvas || typeof document === "undefined" || !document.body) return;
+  var probe = document.getElementById("sb-safe-area");
+  if (!probe) {
+    probe = document.createElement("div");
+    probe.id = "sb-safe-area";
+    probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;" +
+      "padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) " +
+      "env(safe-area-inset-left)";
+    document.body.appendChild(probe);
+  }
+  var cs = getComputedStyle(probe);
+  var r = canvas.getBoundingClientRect();
+  var vw = window.innerWidth, vh = window.innerHeight;
+  Module["sbSafeArea"] = [
+    Math.max(0, (parseFloat(cs.paddingLeft) || 0) - r.left),
+    Math.max(0, (parseFloat(cs.paddingTop) || 0) - r.top),
+    Math.max(0, (parseFloat(cs.paddingRight) || 0) - (vw - r.right)),
+    Math.max(0, (parseFloat(cs.paddingBottom) || 0) - (vh - r.bottom)),
+  ];
+}
+if (typeof window !== "undefined") {
+  window.addEventListener("resize", sbMeasureSafeArea);
+  window.addEventListener("orientationchange", sbMeasureSafeArea);
+  window.addEventListener("load", sbMeasureSafeArea);
+}
+
+// The screen wake lock while a level is played: taken when the host says a
+// level is on, again whenever the page becomes visible during one (the
+// browser drops it when the page is hidden), released on the start screen.
+var sbWake = { playing: false, sentinel: null, requests: 0, releases: 0, lastError: null };
+function sbTakeWakeLock() {
+  var wl = typeof navigator !== "undefined" ? navigator.wakeLock : null;
+  if (!wl || !sbWake.playing || sbWake.sentinel || document.visibilityState !== "visible") return;
+  sbWake.requests += 1;
+  sbWake.sentinel = "pending";
+  wl.request("screen").then(function (sentinel) {
+    if (!sbWake.playing) {
+      // The level ended while the request was on its way.
+      sbWake.sentinel = null;
+      sbWake.releases += 1;
+      sentinel.release().catch(function () {});
+      return;
+    }
+    sbWake.sentinel = sentinel;
+    sentinel.addEventListener("release", function () {
+      if (sbWake.sentinel === sentinel) sbWake.sentinel = null;
+    });
+  }).catch(function (e) {
+    sbWake.sentinel = null;
+    sbWake.lastError = String(e && e.message || e);
+  });
+}
+function sbDropWakeLock() {
+  var sentinel = sbWake.sentinel;
+  if (sentinel === "pending") return;  // released when it arrives
+  sbWake.sentinel = null;
+  if (sentinel) {
+    sbWake.releases += 1;
+    sentinel.release().catch(function () {});
+  }
+}
+Module["sbSetPlaying"] = function (playing) {
+  sbWake.playing = playing;
+  if (playing) sbTakeWakeLock();
+  else sbDropWakeLock();
+};
+if (typeof document !== "undefined") {
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "visible") sbTakeWakeLock();
+  });
+}
+
+// The browser's Back (Android's back button): our own history entry takes
+// it. The game closes what it has open; with nothing open the page asks
+// before leaving, and stays (with a fresh entry) unless the player agrees.
+var sbBack = { armed: false, leaving: false, closed: 0, asked: 0 };
+var sbLeaveQuestion = "Leave Sandblobs? Your progress is saved.";
+function sbArmBack() {
+  if (typeof history === "undefined" || !history.pushState) return;
+  history.pushState({ sandblobs: "back" }, "");
+  sbBack.armed = true;
+}
+if (typeof window !== "undefined") {
+  window.addEventListener("popstate", function () {
+    if (!sbBack.armed || sbBack.leaving) return;
+    // The game's back key for its next frame; its answer comes after it.
+    sbBack.pending = true;
+    ccall("sb_web_back", null, [], []);
+  });
+}
+Module["sbBackResult"] = function (taken) {
+  // Only the browser's Back waits for an answer (Escape presses the key too).
+  if (!sbBack.pending) return;
+  sbBack.pending = false;
+  if (taken) {
+    sbBack.closed += 1;
+    sbArmBack();
+    return;
+  }
+  sbBack.asked += 1;
+  if (window.confirm(sbLeaveQuestion)) {
+    sbBack.leaving = true;
+    history.back();
+  } else {
+    sbArmBack();
+  }
+};
+
+// The progress file: downloaded as it is, or chosen by the player and
+// handed to the game, which reads it through its strict reader (a refused
+// file changes nothing; the game's settings panel says why).
+var sbSaveName = "kezc9de32XC2.dat";
+function sbExportProgress(path) {
+  var bytes;
+  try {
+    bytes = FS.readFile(path || sbDataDir + "/" + sbSaveName);
+  } catch (e) {
+    return false;
+  }
+  var url = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+  var a = document.createElement("a");
+  a.href = url;
+  a.download = "sandblobs-progress.dat";
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+  return true;
+}
+function sbHandOver(bytes) {
+  var data = new Uint8Array(bytes);
+  ccall("sb_web_imported_file", null, ["array", "number"], [data, data.length]);
+}
+// Opens the browser's file chooser; the chosen file goes to the game.
+function sbChooseProgressFile() {
+  var input = document.createElement("input");
+  input.type = "file";
+  input.accept = ".dat,application/octet-stream";
+  input.addEventListener("change", function () {
+    var file = input.files && input.files[0];
+    if (!file) return;
+    // A file far too big for progress: the game refuses it unread.
+    if (file.size > 4096) return sbHandOver(new Uint8Array(4097));
+    file.arrayBuffer().then(sbHandOver, function () { sbHandOver(new Uint8Array(0)); });
+  });
+  input.click();
+}
+Module["sbExportProgress"] = sbExportProgress;
+Module["sbChooseProgressFile"] = sbChooseProgressFile;
+Module["sbStorageState"] = function () { return sbStorage.state; };
 
 // ---- touch and mouse ------------------------------------------------------
 
@@ -460,6 +651,8 @@ if (typeof window !== "undefined") {
     window.sandblobs.firstFrameMs = performance.now();
     if (performance.mark) performance.mark("sandblobs-first-frame");
     window.sandblobs.started = true;
+    sbMeasureSafeArea();
+    sbArmBack();
     if (pageOnFirstFrame) pageOnFirstFrame();
     sbFirstFrame.resolve();
   };
@@ -541,6 +734,14 @@ if (typeof window !== "undefined") {
         });
       },
     },
+    /// Comfort: the wake lock's record, Back's record, the storage answer.
+    wakeLock: function () {
+      return { playing: sbWake.playing, held: !!sbWake.sentinel && sbWake.sentinel !== "pending",
+               requests: sbWake.requests, releases: sbWake.releases, lastError: sbWake.lastError };
+    },
+    back: function () { return { armed: sbBack.armed, closed: sbBack.closed, asked: sbBack.asked }; },
+    storage: function () { return sbStorage.state; },
+
     /// Sends a design event through the engine's analytics sink.
     designEvent: function (text) { ccall("sb_web_design_event", null, ["string"], [text]); },
     /// "fixed": every frame lasts exactly 1/60 s; "real": the browser's clock.
