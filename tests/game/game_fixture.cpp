@@ -16,12 +16,22 @@ namespace fs = std::filesystem;
 
 fs::path SourceContent() { return platform::AssetStore::DefaultRoot(); }
 
-fs::path MakeCatalogueContent(const std::string& tag, const std::vector<std::string>& without) {
+namespace {
+// A test's content folder: the game's own content but for the levels.
+fs::path ContentWithoutLevels(const std::string& tag) {
   const fs::path source = SourceContent();
   const fs::path dir = test::MakeTempDir("content-" + tag);
-  for (const char* entry : {"scene.json", "sounds.json", "shaders", "fonts"})
+  for (const char* entry : {"scene.json", "sounds.json", "shaders", "fonts"}) {
     fs::create_symlink(source / entry, dir / entry);
+  }
   fs::create_directories(dir / "levels");
+  return dir;
+}
+}  // namespace
+
+fs::path MakeCatalogueContent(const std::string& tag, const std::vector<std::string>& without) {
+  const fs::path source = SourceContent();
+  const fs::path dir = ContentWithoutLevels(tag);
   const fs::path fixtures = fs::path(SB_TEST_FIXTURES) / "levels";
   level::LevelManager catalogue;
   catalogue.Awake();  // fills the names
@@ -41,11 +51,7 @@ nlohmann::json FixtureLevel(const std::string& file) {
 }
 
 fs::path MakeContentWithEveryLevel(const std::string& tag, const nlohmann::json& level) {
-  const fs::path source = SourceContent();
-  const fs::path dir = test::MakeTempDir("content-" + tag);
-  for (const char* entry : {"scene.json", "sounds.json", "shaders", "fonts"})
-    fs::create_symlink(source / entry, dir / entry);
-  fs::create_directories(dir / "levels");
+  const fs::path dir = ContentWithoutLevels(tag);
   level::LevelManager catalogue;
   catalogue.Awake();  // fills the names
   for (const std::string& name : catalogue.levelName) std::ofstream(dir / "levels" / (name + ".json")) << level.dump();

@@ -2,10 +2,7 @@
 // Brotli and a gzip copy beside it that decode to the file; served through
 // scripts/web-serve the browser gets the Brotli copies (the WebAssembly
 // with its own type, so it compiles while it downloads), the game starts,
-// and a first visit, service worker included, stays within its budget for
-// the build's files. The service worker's install fetches the files once
-// more (past the browser's cache, to hold one build's files together):
-// those repeats are reported, not counted.
+// and a first visit, service worker included, stays within its budget.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
 import { extname, join, relative } from "node:path";
@@ -19,7 +16,7 @@ const gameVersion = /project\(Sandblobs VERSION (\d+\.\d+\.\d+)/.exec(
   readFileSync(join(repoRoot, "CMakeLists.txt"), "utf8"),
 )?.[1];
 
-// What a first visit may transfer: each file of the build once.
+// What a first visit may transfer: every byte the server sends.
 const FIRST_VISIT_BUDGET = 320 * 1000;
 const COMPRESSIBLE = new Set([".html", ".js", ".css", ".webmanifest", ".wasm", ".data", ".json", ".svg", ".txt"]);
 
@@ -106,9 +103,8 @@ describe("deployable web build", { timeout: 180000 }, () => {
       const sent = server.requests.filter((r) => r.method === "GET" && r.status === 200);
       const once = new Map();
       for (const r of sent) if (!once.has(r.url)) once.set(r.url, r);
-      const total = [...once.values()].reduce((n, r) => n + r.bytes, 0);
-      const all = sent.reduce((n, r) => n + r.bytes, 0);
-      t.diagnostic(`first visit: ${once.size} files, ${total} bytes; with repeats ${sent.length} requests, ${all} bytes`);
+      const total = sent.reduce((n, r) => n + r.bytes, 0);
+      t.diagnostic(`first visit: ${sent.length} requests, ${once.size} files, ${total} bytes`);
       for (const must of ["/", "/sandblobs.wasm", "/sandblobs.js", "/content.data", "/content.js", "/sw.js"]) {
         assert.ok(once.has(must), `${must} was not sent`);
       }
