@@ -84,14 +84,14 @@ describe("sound and vibration in the browser", { timeout: 600000 }, () => {
       await openGame(page, server.url, { query: "clock=fixed" });
       await frames(page, 10);
       assert.equal((await audio(page)).state, "none", "no audio context before a touch");
-      assert.deepEqual(await settings(page), { open: false, sound: false, vibration: false });
+      assert.deepEqual(await settings(page), { open: false, sound: false, vibration: false, reducedMotion: false });
       assert.deepEqual(savedSwitches(await saveBytes(page)), { haptics: 0, sound: 0 }, "first start: both off");
 
       // The gear, then both switches, as the panel's rows are tapped.
       await press(page, "settings");
       await press(page, "setting:sound");
       await press(page, "setting:vibration");
-      assert.deepEqual(await settings(page), { open: true, sound: true, vibration: true });
+      assert.deepEqual(await settings(page), { open: true, sound: true, vibration: true, reducedMotion: false });
       assert.deepEqual(savedSwitches(await saveBytes(page)), { haptics: 1, sound: 1 }, "saved at once");
       await frames(page, 5);
       assert.equal((await audio(page)).state, "none", "the switch is no gesture: still no context");
@@ -116,7 +116,7 @@ describe("sound and vibration in the browser", { timeout: 600000 }, () => {
       await page.waitForFunction(() => window.sandblobs.data.synced(), null, { timeout: 10000 });
       await page.reload();
       await page.waitForFunction(() => window.sandblobs && window.sandblobs.started, null, { timeout: 60000 });
-      assert.deepEqual(await settings(page), { open: false, sound: true, vibration: true }, "kept over a reload");
+      assert.deepEqual(await settings(page), { open: false, sound: true, vibration: true, reducedMotion: false }, "kept over a reload");
       assert.deepEqual(savedSwitches(await saveBytes(page)), { haptics: 1, sound: 1 });
       assert.equal((await audio(page)).state, "none", "a new page waits for a touch again");
     } finally {
@@ -138,7 +138,7 @@ describe("sound and vibration in the browser", { timeout: 600000 }, () => {
         if (vibration) await press(page, "setting:vibration");
         await press(page, "back");
         await frames(page, 2);
-        assert.deepEqual(await settings(page), { open: false, sound: true, vibration });
+        assert.deepEqual(await settings(page), { open: false, sound: true, vibration, reducedMotion: false });
         const fingers = await Fingers.on(page);
         await playLevelOne(page, fingers);
         await frames(page, 4);
