@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "level/level_names.h"
 #include "platform/io/asset_store.h"
 #include "platform/io/files.h"
 
@@ -20,10 +21,6 @@ using nlohmann::json;
 using Category = BuildingBlock::Category;
 using Geometry = BuildingBlock::Geometry;
 using Operation = BuildingBlock::Operation;
-
-constexpr std::string_view kCategoryNames[] = {"Sand", "Rock", "Zone", "Hint", "Blob", "Rigid", "Obstacle"};
-constexpr std::string_view kGeometryNames[] = {"Box", "Circle", "Line", "Polygon", "Composite"};
-constexpr std::string_view kOperationNames[] = {"Plus", "Minus"};
 
 template <class Enum, size_t N>
 std::optional<Enum> ParseName(const std::string_view (&names)[N], std::string_view name) {

@@ -1,15 +1,15 @@
 #include "cli/share.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/play_scene.h"
 #include "app/proof_replay.h"
 #include "cli/levels.h"
+#include "cli/temp_folder.h"
 #include "editor/level_store.h"
 #include "editor/share_code.h"
 #include "game/master.h"
@@ -44,14 +44,9 @@ int Refuse(const std::string& msg) {
   return 2;
 }
 
-// Share plays in a folder of its own unless told otherwise; import keeps
-// the level among the player's own, in the desktop game's data folder
-// unless told otherwise.
-fs::path ShareDataDir(const CliArgs& args) {
-  if (!args.dataDir.empty()) return args.dataDir;
-  return fs::temp_directory_path() / ("sandblobs-share-" + std::to_string(::getpid()));
-}
-
+// Share plays in a folder of its own (a TemporaryFolder) unless told
+// otherwise; import keeps the level among the player's own, in the desktop
+// game's data folder unless told otherwise.
 fs::path ImportDataDir(const CliArgs& args) {
   return args.dataDir.empty() ? platform::DefaultDataDirectory() : fs::path(args.dataDir);
 }
@@ -200,13 +195,12 @@ int ShareLevel(const CliArgs& args, std::ostream& out) {
     loaded = level::LoadLevelFile(args.levelFile);
     if (name.empty()) name = fs::path(args.levelFile).stem().string();
   } else {
-    const auto names = CatalogueNames();
     const int n = *args.level;
-    // The level number as the game counts it: 1 to 3, then the cycle.
-    const int index = n <= 3 ? n - 1 : ((n - 4) % (static_cast<int>(names.size()) - 3)) + 3;
+    level::LevelManager catalogue;
+    catalogue.Awake();  // fills the names
     platform::AssetStore store(args.contentDir.empty() ? platform::AssetStore::DefaultRoot()
                                                        : fs::path(args.contentDir));
-    loaded = level::LoadLevelAsset(store, names[static_cast<size_t>(index)]);
+    loaded = level::LoadLevelAsset(store, catalogue.levelName[static_cast<size_t>(catalogue.CatalogueIndex(n))]);
     if (name.empty()) name = "Level " + std::to_string(n);
   }
   if (!loaded.ok()) return Refuse(loaded.error);
@@ -218,7 +212,12 @@ int ShareLevel(const CliArgs& args, std::ostream& out) {
   const auto strokes = TracedStrokes(*level, &error);
   if (!error.empty()) return Refuse(error);
 
-  const fs::path dataDir = ShareDataDir(args);
+  std::optional<TemporaryFolder> own;
+  if (args.dataDir.empty()) {
+    own.emplace("sandblobs-share", &error);
+    if (!own->ok()) return Refuse("cannot make a data folder: " + error);
+  }
+  const fs::path dataDir = own ? own->path() : fs::path(args.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   auto gl = platform::HeadlessGl::Create(kWidth, kHeight, &error);
@@ -242,7 +241,6 @@ int ShareLevel(const CliArgs& args, std::ostream& out) {
   auto check = NewEngine(*gl, dataDir, args);
   const app::ProofReplay replay = app::ReplayProof(*check, level, *proof);
   check->Shutdown();
-  if (args.dataDir.empty()) fs::remove_all(dataDir, ec);
   line["won"] = replay.won;
   line["seconds"] = std::round(proof->wonFrame * kFrame * 100.0) / 100.0;
   if (!replay.won || replay.frame != proof->wonFrame) {
