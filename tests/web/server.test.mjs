@@ -3,7 +3,7 @@
 // outside the folder (by "..", encodings or links), no other methods, no
 // requests addressed to another host name.
 import assert from "node:assert/strict";
-import { readFileSync, symlinkSync, unlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import http from "node:http";
 import net from "node:net";
 import { networkInterfaces } from "node:os";
@@ -25,9 +25,9 @@ after(async () => {
 
 // A raw request (the path is sent as written, not normalised by a URL
 // parser). Resolves to {status, headers, body}.
-function request(path, { method = "GET", host = `127.0.0.1:${server.port}`, headers = {} } = {}) {
+function request(path, { method = "GET", on = server, host = `127.0.0.1:${on.port}`, headers = {} } = {}) {
   return new Promise((resolve, reject) => {
-    const socket = net.connect(server.port, "127.0.0.1", () => {
+    const socket = net.connect(on.port, "127.0.0.1", () => {
       const extra = Object.entries(headers)
         .map(([k, v]) => `${k}: ${v}\r\n`)
         .join("");
@@ -134,25 +134,27 @@ describe("web-serve", () => {
     assert.equal((await request("/index.html", { host: `localhost:${server.port}` })).status, 200);
   });
 
-  test("a link inside build/web that points outside it is not followed", async () => {
-    const name = `link-test-${process.pid}`;
-    const link = join(buildDir, name);
-    symlinkSync("/etc", link);
+  test("a link inside the served folder that points outside it is not followed", async () => {
+    // A folder of its own under build/ (the other browser tests, running at
+    // the same time, read build/web and must not see these files).
+    const root = join(buildDir, "..", `web-link-test-${process.pid}`);
+    mkdirSync(root, { recursive: true });
+    writeFileSync(join(root, "index.html"), "<!doctype html>\n");
+    symlinkSync("/etc", join(root, "outside"));
     // A compressed copy that is a link out of the folder is not sent either.
-    const file = join(buildDir, `${name}.txt`);
-    writeFileSync(file, "plain\n");
-    symlinkSync("/etc/passwd", `${file}.br`);
+    writeFileSync(join(root, "plain.txt"), "plain\n");
+    symlinkSync("/etc/passwd", join(root, "plain.txt.br"));
+    const own = await startServer({ root });
     try {
-      const res = await request(`/${name}/passwd`);
+      const res = await request("/outside/passwd", { on: own });
       assert.equal(res.status, 404);
-      const copy = await request(`/${name}.txt`, { headers: { "Accept-Encoding": "br" } });
+      const copy = await request("/plain.txt", { on: own, headers: { "Accept-Encoding": "br" } });
       assert.equal(copy.status, 200);
       assert.equal(copy.headers["content-encoding"], undefined);
       assert.equal(copy.body.toString(), "plain\n");
     } finally {
-      unlinkSync(link);
-      unlinkSync(`${file}.br`);
-      unlinkSync(file);
+      await own.stop();
+      rmSync(root, { recursive: true, force: true });
     }
   });
 
