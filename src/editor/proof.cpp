@@ -5,13 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shared/message_text.h"
+
 namespace sb::editor {
 namespace {
 
 using Kind = ProofEvent::Kind;
 
 std::optional<Proof> Fail(std::string* error, const std::string& what) {
-  *error = "proof: " + what;
+  *error = "proof: " + OneLine(what);
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "editor/base64url.h"
 #include "editor/deflate.h"
 #include "level/level_file.h"
+#include "shared/message_text.h"
 
 namespace sb::editor {
 namespace {
@@ -25,7 +26,7 @@ uint32_t Crc32(const ByteVector& bytes) {
 }
 
 std::optional<SharedLevel> Refuse(std::string* error, const std::string& what) {
-  *error = "share code: " + what;
+  *error = "share code: " + OneLine(what);
   return std::nullopt;
 }
 

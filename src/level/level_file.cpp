@@ -13,6 +13,7 @@
 #include "level/level_names.h"
 #include "platform/io/asset_store.h"
 #include "platform/io/files.h"
+#include "shared/message_text.h"
 
 namespace sb::level {
 namespace {
@@ -701,7 +702,9 @@ std::string CheckLevel(const LevelData& level) {
   return "";
 }
 
-LevelResult ParseLevel(std::string_view text, std::string_view fileName) {
+namespace {
+
+LevelResult ParseLevelText(std::string_view text, std::string_view fileName) {
   LevelResult result;
   const std::string file(fileName);
   try {
@@ -740,6 +743,15 @@ LevelResult ParseLevel(std::string_view text, std::string_view fileName) {
     result.level.reset();
     result.error = file + ": cannot be loaded: " + e.what();
   }
+  return result;
+}
+
+}  // namespace
+
+LevelResult ParseLevel(std::string_view text, std::string_view fileName) {
+  LevelResult result = ParseLevelText(text, fileName);
+  // Keys, names and file names come from outside: the message stays one line.
+  result.error = OneLine(result.error);
   return result;
 }
 

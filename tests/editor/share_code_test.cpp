@@ -91,6 +91,9 @@ TEST(ShareCode, RefusesDamagedTamperedAndOversizedCodes) {
   flipped[flipped.size() / 2] = flipped[flipped.size() / 2] == 'A' ? 'B' : 'A';
   std::string unknownKeyLevel = text;
   unknownKeyLevel.insert(1, "\"colour\":1,");
+  // Keys holding an escaped newline: the message must still be one line.
+  std::string newlineKeyLevel = text;
+  newlineKeyLevel.insert(1, "\"a\\nb\":1,");
   struct Case {
     const char* what;
     std::string code;
@@ -109,6 +112,9 @@ TEST(ShareCode, RefusesDamagedTamperedAndOversizedCodes) {
       {"control character in the name", repack(1, "a\x1b[2Jb\n" + proof + "\n" + text + "\n", 0), "control"},
       {"a proof that is not one", repack(1, "n\n{\"screen\":[1,1]}\n" + text + "\n", 0), "proof"},
       {"a level the loader refuses", repack(1, "n\n" + proof + "\n" + unknownKeyLevel + "\n", 0), "unknown key"},
+      {"a level key with a newline", repack(1, "n\n" + proof + "\n" + newlineKeyLevel + "\n", 0), "a\\nb"},
+      {"a proof key with a newline",
+       repack(1, "n\n{\"x\\ny\":1,\"screen\":[9,9],\"won\":1,\"events\":[]}\n" + text + "\n", 0), "x\\ny"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
