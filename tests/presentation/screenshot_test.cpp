@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -239,6 +240,7 @@ TEST_P(WholeFrameShot, LooksAsItDid) {
   const fs::path reference = fs::path(SB_TESTS_DIR) / "presentation" / "looks" / (std::string(GetParam()) + ".png");
   const test::LookDifference diff = test::CompareWithLook(screen, kWidth, kHeight, reference);
   ASSERT_TRUE(diff.error.empty()) << diff.error;
+  std::printf("%s: mean absolute difference %.4f, largest %d\n", GetParam(), diff.mean, diff.worst);
   EXPECT_LE(diff.mean, 0.5) << "mean absolute difference";
   EXPECT_LE(diff.worst, 24) << "largest difference of a channel";
 }
