@@ -79,11 +79,7 @@ TEST_P(ShareEveryLevel, ItsSolutionMakesACodeThatImportsProvenAndWhole) {
   fs::remove_all(dir);
 }
 
-// Level 13 is left out while its plank lands on its edge when the solution
-// is drawn at a player's pace (it is won only with the hint's pause).
-INSTANTIATE_TEST_SUITE_P(Catalogue, ShareEveryLevel,
-                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                           23),
+INSTANTIATE_TEST_SUITE_P(Catalogue, ShareEveryLevel, ::testing::Range(1, 24),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST(ShareImport, ACodeThatIsRefusedOrDoesNotWinKeepsNothing) {
