@@ -1,12 +1,18 @@
 #pragma once
 // Replays a proof (editor/proof.h) into a fresh play scene playing a given
 // level, frame by frame, without drawing: the level is proven when the game
-// wins it by the proof's own win frame. The web page runs the same replay on
-// a shared link before it offers the level; the headless runner on import.
+// wins it by the proof's own win frame. ReplayProof plays it through at
+// once (the headless tools); ProofReplayer a few frames at a time, so that
+// the web page stays responsive while it checks a shared link.
+//
+// The engine's data folder receives the scene's save file and reports: give
+// the replay a folder of its own (a win advances the level saved there).
 
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/play_scene.h"
 #include "editor/proof.h"
 #include "level/level_data.h"
 #include "platform/engine.h"
@@ -22,9 +28,31 @@ struct ProofReplay {
   std::string error;
 };
 
-/// Builds the play scene into `engine` (a new engine, its GL context
-/// attached, its screen the proof's size), plays `level` in it and feeds it
-/// the proof's events. Drawing is switched off for the replay.
+/// A replay played in steps: Start builds the scene, each Step plays one
+/// frame, until finished().
+class ProofReplayer {
+ public:
+  /// Builds the play scene into `engine` (a new engine, its GL context
+  /// attached, its screen the proof's size) playing `level`, drawing off.
+  /// False (and finished) when the scene cannot be built.
+  bool Start(platform::Engine& engine, std::shared_ptr<const level::LevelData> level, const editor::Proof& proof);
+  /// Plays the next frame; true once the replay is finished (won, or past
+  /// the proof's win frame).
+  bool Step();
+  bool finished() const { return finished_; }
+  const ProofReplay& result() const { return result_; }
+
+ private:
+  platform::Engine* engine_ = nullptr;
+  std::optional<PlayScene> scene_;
+  const editor::Proof* proof_ = nullptr;
+  int32_t frame_ = 0;
+  size_t next_ = 0;
+  bool finished_ = false;
+  ProofReplay result_;
+};
+
+/// The whole replay at once (see ProofReplayer::Start).
 ProofReplay ReplayProof(platform::Engine& engine, std::shared_ptr<const level::LevelData> level,
                         const editor::Proof& proof);
 

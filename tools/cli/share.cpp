@@ -8,6 +8,7 @@
 
 #include "app/play_scene.h"
 #include "app/proof_replay.h"
+#include "app/shared_level_opening.h"
 #include "cli/levels.h"
 #include "cli/temp_folder.h"
 #include "editor/level_store.h"
@@ -51,11 +52,15 @@ fs::path ImportDataDir(const CliArgs& args) {
   return args.dataDir.empty() ? platform::DefaultDataDirectory() : fs::path(args.dataDir);
 }
 
+fs::path ContentDir(const CliArgs& args) {
+  return args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
+}
+
 std::unique_ptr<platform::Engine> NewEngine(platform::HeadlessGl& gl, const fs::path& dataDir, const CliArgs& args) {
   platform::EngineConfig config;
   config.screen = {gl.width(), gl.height()};
   config.dataDirectory = dataDir;
-  config.contentDirectory = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
+  config.contentDirectory = ContentDir(args);
   auto engine = std::make_unique<platform::Engine>(config);
   gl.AttachTo(*engine);
   engine->SetDrawing(false);
@@ -261,33 +266,45 @@ int ImportLevel(const CliArgs& args, std::ostream& out) {
     if (!text) return Refuse("cannot read code: " + error);
     code = *text;
   }
-  auto shared = editor::DecodeShareCode(editor::CodeFromLink(code), &error);
-  if (!shared) return Refuse(error);
+  app::SharedLevelOpening opening(code);
+  if (opening.refused()) return Refuse(opening.error());
   const fs::path dataDir = ImportDataDir(args);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) return Refuse("cannot create data folder '" + dataDir.string() + "': " + ec.message());
-  auto gl = platform::HeadlessGl::Create(shared->proof.screenWidth, shared->proof.screenHeight, &error);
+  // The replay plays in a folder of its own: its win must not advance the
+  // player's saved level.
+  TemporaryFolder scratch("sandblobs-import", &error);
+  if (!scratch.ok()) return Refuse("cannot make a folder for the replay: " + error);
+  const editor::Proof& proof = opening.shared()->proof;
+  auto gl = platform::HeadlessGl::Create(proof.screenWidth, proof.screenHeight, &error);
   if (!gl) return Refuse("headless GL: " + error);
-  auto engine = NewEngine(*gl, dataDir, args);
-  const app::ProofReplay replay = app::ReplayProof(*engine, shared->level, shared->proof);
-  engine->Shutdown();
+  {
+    platform::Engine engine(opening.ReplayConfig(scratch.path(), ContentDir(args)));
+    gl->AttachTo(engine);
+    if (opening.Start(engine)) {
+      while (!opening.Step()) {
+      }
+    }
+    engine.Shutdown();
+  }
+  const app::ProofReplay& replay = opening.replay();
   if (!replay.error.empty()) return Refuse(replay.error);
   nlohmann::ordered_json line;
-  line["name"] = shared->name;
+  line["name"] = opening.shared()->name;
   line["won"] = replay.won;
   line["frame"] = replay.frame;
+  const std::string told = opening.Finish(dataDir);
   if (!replay.won) {
     line["reason"] = "its proof does not win the level: it was not kept";
     out << JsonLine(line) << "\n";
     return 1;
   }
-  editor::OwnLevel own{shared->name, shared->levelText, shared->proof, {}};
-  if (!editor::SaveOwnLevel(dataDir, own, &error)) {
-    std::fprintf(stderr, "sandblobs-cli: cannot keep the level: %s\n", error.c_str());
+  if (!opening.kept()) {
+    std::fprintf(stderr, "sandblobs-cli: %s\n", told.c_str());
     return 1;
   }
-  line["file"] = own.file.string();
+  line["file"] = opening.kept()->file.string();
   out << JsonLine(line) << "\n";
   return 0;
 }
