@@ -39,13 +39,12 @@ std::string SharedLevelOpening::Finish(const fs::path& dataDir) {
   const ProofReplay& replay = replayer_.result();
   if (!replay.error.empty()) return "Level link not checked: " + replay.error;
   if (!replay.won) return "Level link refused: its proof does not win the level";
-  for (editor::OwnLevel& own : editor::ListOwnLevels(dataDir, nullptr)) {
-    if (own.name == shared_->name && own.levelText == shared_->levelText) {
-      kept_ = std::move(own);
-      return shared_->name + " is already in My levels";
-    }
-  }
   editor::OwnLevel own{shared_->name, shared_->levelText, shared_->proof, {}};
+  if (auto file = editor::FindSameOwnLevel(dataDir, own)) {
+    own.file = *file;
+    kept_ = std::move(own);
+    return shared_->name + " is already in My levels";
+  }
   std::string error;
   if (!editor::SaveOwnLevel(dataDir, own, &error)) return shared_->name + " could not be kept: " + error;
   kept_ = std::move(own);

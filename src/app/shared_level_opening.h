@@ -10,8 +10,8 @@
 //      player's saved progress; frame by frame (Step), so that a page can
 //      spread it over its animation frames;
 //   3. Finish keeps the level in the player's data folder (levels/), unless
-//      the same level under the same name is already there, and gives the
-//      one line to tell the player.
+//      a file of the same name, proof and level is already there, and gives
+//      the one line to tell the player.
 // A refused code or a proof that does not win keeps nothing.
 
 #include <filesystem>

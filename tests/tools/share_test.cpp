@@ -130,6 +130,13 @@ TEST(ShareImport, ACodeThatIsRefusedOrDoesNotWinKeepsNothing) {
   EXPECT_FALSE(line["won"].get<bool>());
   std::vector<std::string> problems;
   EXPECT_TRUE(editor::ListOwnLevels(dir / "player", &problems).empty());
+
+  // The same code twice: one file, named by both imports.
+  json first, second;
+  ASSERT_EQ(Import(shared["code"].get<std::string>(), dir / "player", &first), 0) << first.dump();
+  ASSERT_EQ(Import(shared["code"].get<std::string>(), dir / "player", &second), 0) << second.dump();
+  EXPECT_EQ(second["file"], first["file"]);
+  EXPECT_EQ(editor::ListOwnLevels(dir / "player", &problems).size(), 1u);
   fs::remove_all(dir);
 }
 
