@@ -55,6 +55,8 @@
       startingOnceReady();
     },
     sbOnFirstFrame: function () {
+      gameShown = true;
+      if (!notice.hidden) startNoticeTimers();
       progress(1);
       loading.classList.add("done");
       loading.setAttribute("aria-busy", "false");
@@ -70,17 +72,24 @@
   };
   progress(0.05, "Loading…");
 
-  // One line for the player over the game, for a few seconds (a tap takes
-  // it away sooner).
+  // One line for the player over the game, for a few seconds of the game
+  // being shown (a line given while the game loads waits for its first
+  // frame); a tap takes it away sooner.
   var notice = document.getElementById("notice");
   var noticeTimers = [];
+  var gameShown = false;
+  function startNoticeTimers() {
+    noticeTimers.forEach(clearTimeout);
+    noticeTimers = [setTimeout(function () { notice.classList.add("fading"); }, 6000),
+                    setTimeout(function () { notice.hidden = true; }, 6500)];
+  }
   function showNotice(line) {
     noticeTimers.forEach(clearTimeout);
+    noticeTimers = [];
     notice.textContent = String(line);
     notice.classList.remove("fading");
     notice.hidden = false;
-    noticeTimers = [setTimeout(function () { notice.classList.add("fading"); }, 6000),
-                    setTimeout(function () { notice.hidden = true; }, 6500)];
+    if (gameShown) startNoticeTimers();
   }
   notice.addEventListener("click", function () { notice.hidden = true; });
 

@@ -103,8 +103,10 @@ EM_JS(int, sb_web_js_choose_file, (), {
 // The page address's fragment "#name=VALUE": VALUE, or "" (written into
 // `out`; a longer value is cut, and the caller refuses it as too long).
 EM_JS(void, sb_web_js_fragment, (const char* name, char* out, int size), {
+  // (No regular expressions here: the macro's text is the code's tokens.)
   var key = UTF8ToString(name) + "=";
-  var hash = typeof location != "undefined" ? location.hash.replace(/ ^# /, "") : "";
+  var hash = typeof location != "undefined" ? location.hash : "";
+  if (hash.charAt(0) == "#") hash = hash.substring(1);
   var value = "";
   hash.split("&").forEach(function(part) {
     if (part.indexOf(key) == 0) value = part.substring(key.length);
