@@ -27,7 +27,7 @@ bool ProofReplayer::Step() {
   if (scene_->wins() > 0) {
     result_.won = true;
     finished_ = true;
-  } else if (++frame_ > proof_->wonFrame) {
+  } else if (++frame_ > proof_->wonFrame + kProofGraceFrames) {
     finished_ = true;
   }
   return finished_;

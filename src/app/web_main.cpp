@@ -85,7 +85,10 @@ std::optional<sb::platform::WebPrelude> OpenLinkPrelude() {
   prelude.start = [](sb::platform::Engine& engine) { return opening->Start(engine); };
   prelude.step = [](double* progress) {
     const bool done = opening->Step();
-    *progress = static_cast<double>(opening->replay().frame + 1) / (opening->shared()->proof.wonFrame + 1);
+    // Counted up to the proof's own win frame (a replay that runs late
+    // stays at 100 % meanwhile).
+    *progress =
+        std::min(1.0, static_cast<double>(opening->replay().frame + 1) / (opening->shared()->proof.wonFrame + 1));
     return done;
   };
   prelude.done = [] {

@@ -6,9 +6,9 @@
 // Module.sbOfferShare(code), makes the link from the page's own address and
 // copies it, or shows it in a box to copy where the clipboard refuses.
 //
-// The code is made at test time by the headless game (`sandblobs-cli share
-// --level 1`, which plays level 1's own solution with a finger and records
-// the try), so it is a code the game itself writes.
+// The codes are made at test time by the headless game (`sandblobs-cli
+// share --level 1` and `--level 20`, which play the level's own solution
+// with a finger and record the try), so they are codes the game writes.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { existsSync, mkdirSync } from "node:fs";
@@ -25,15 +25,23 @@ const shot = (page, name) => (SHOTS ? page.screenshot({ path: join(SHOTS, name) 
 let server;
 let browser;
 let shared;  // {name, code} of level 1
+let late;  // of level 20
 let work;
+
+// `sandblobs-cli share --level n`: {name, won, seconds, code}.
+function share(n) {
+  const dir = join(work.dir, `data-${n}`);
+  mkdirSync(dir);
+  const run = spawnSync(CLI, ["share", "--level", String(n), "--data-dir", dir], { encoding: "utf8" });
+  assert.equal(run.status, 0, `sandblobs-cli share --level ${n}: ${run.stderr}${run.stdout}`);
+  return JSON.parse(run.stdout);
+}
 
 before(async () => {
   assert.ok(existsSync(CLI), `${CLI} is missing: build the release preset first`);
   work = tempDir("sandblobs-share-");
-  mkdirSync(join(work.dir, "data"));
-  const run = spawnSync(CLI, ["share", "--level", "1", "--data-dir", join(work.dir, "data")], { encoding: "utf8" });
-  assert.equal(run.status, 0, `sandblobs-cli share: ${run.stderr}${run.stdout}`);
-  shared = JSON.parse(run.stdout);
+  shared = share(1);
+  late = share(20);
   server = await startServer();
   browser = await launchBrowser();
 });
@@ -119,6 +127,19 @@ describe("shared levels", { timeout: 240000 }, () => {
     assert.equal(await openLink(page, "#level=" + shared.code), `${shared.name} is already in My levels`);
     assert.deepEqual(Object.keys(await storedLevels(page)), paths);
     assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test("a long dig's code made headless opens here too, though this machine's game wins it later", async () => {
+    // Level 20's try, replayed in Chromium's software GPU, wins several
+    // seconds after it did headless (the game is bit for bit the same only
+    // on one machine): the replay plays on for a while after the proof's
+    // own win frame.
+    const context = await browser.newContext(phone(1));
+    const page = await context.newPage();
+    assert.equal(await openLink(page, "#level=" + late.code), `${late.name} is in My levels`);
+    assert.ok(await page.evaluate(() => window.sandblobs.data.flush()));
+    assert.equal(Object.keys(await storedLevels(page)).length, 1);
     await context.close();
   });
 
