@@ -64,7 +64,8 @@
     sbOnError: showError,
     // The check of a shared level before the game starts.
     sbOnPrelude: function (label, fraction) {
-      progress(0.9, label + "… " + Math.round(Math.max(0, Math.min(1, fraction)) * 100) + "%");
+      var f = Math.max(0, Math.min(1, fraction));
+      progress(0.9 + 0.09 * f, label + "… " + Math.round(f * 100) + "%");
     },
     sbNotice: showNotice,
     sbOfferShare: offerShare,
