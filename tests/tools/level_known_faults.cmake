@@ -11,7 +11,6 @@ set(sb_known_faults_13 realtime scribbles layout)  # Level_AAM_R
 set(sb_known_faults_16 scribbles)  # Level_AAA_R
 set(sb_known_faults_17 naive layout)  # Level_AAW_F
 set(sb_known_faults_18 scribbles twist)  # Level_AAN_R
-set(sb_known_faults_21 twist layout)  # Level_AAL_F
 set(sb_known_faults_22 scribbles)  # Level_AAB_R
 set(sb_known_faults_23 twist layout)  # Level_AAR_F
 set(sb_known_faults_30 realtime)  # Level_AAU_D
