@@ -12,6 +12,5 @@ set(sb_known_faults_16 scribbles)  # Level_AAA_R
 set(sb_known_faults_17 naive layout)  # Level_AAW_F
 set(sb_known_faults_18 scribbles twist)  # Level_AAN_R
 set(sb_known_faults_22 scribbles)  # Level_AAB_R
-set(sb_known_faults_23 twist layout)  # Level_AAR_F
 set(sb_known_faults_30 realtime)  # Level_AAU_D
 set(sb_known_faults_35 hint realtime)  # Level_AAT_D
