@@ -25,6 +25,8 @@
 #include "hints/hint_player.h"
 #include "level/level_file.h"
 #include "level/level_manager.h"
+#include "physics/blob.h"
+#include "physics/physics_manager.h"
 #include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/io/asset_store.h"
@@ -94,6 +96,14 @@ class Game {
   bool hintTaken() const { return scene_->refs.master->hintTaken; }
   const hints::HintPlayer& hintPlayer() const { return *scene_->refs.hintPlayer; }
   int wins() const { return scene_->wins(); }
+  /// Blue blobs paired so far (what a Descent level counts).
+  int pairedBlue() const {
+    int n = 0;
+    for (const physics::Blob* b : physics::PhysicsManager::blobs) {
+      if (b->color == ElementColor::Blue && b->state == PairingState::Paired) ++n;
+    }
+    return n;
+  }
 
  private:
   Game() = default;
@@ -293,6 +303,9 @@ Outcome PlayStrokes(Game& game, const std::vector<PlannedStroke>& strokes, const
           where = "while waiting for stroke " + std::to_string(stroke) + " to be shown";
         } else {
           where = "while tracing stroke " + std::to_string(stroke);
+        }
+        if (level::LevelManager::data && level::LevelManager::data->gameType == GameType::Descent) {
+          where += " (" + std::to_string(game.pairedBlue()) + " blue blobs paired)";
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, "not won within %.0f s ", kSolveSeconds);
