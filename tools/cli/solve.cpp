@@ -677,7 +677,7 @@ class Validator {
         }
       }
       line["scribbles"] = std::to_string(won) + " of " + std::to_string(played) + " won";
-      if (played > 0) difficulty.luck = -3.0 * won / played;
+      if (played > 0) difficulty.luck = 0.0 - 3.0 * won / played;  // +0 when none won
       if (won > kScribblesAllowed) {
         failures.push_back(std::to_string(won) + " random scribbles won, more than " +
                            std::to_string(kScribblesAllowed) + " (scripts in \"scripts\")");
