@@ -16,4 +16,3 @@ set(sb_known_faults_19 layout)  # Level_AAP_R
 set(sb_known_faults_21 twist layout)  # Level_AAL_F
 set(sb_known_faults_22 scribbles)  # Level_AAB_R
 set(sb_known_faults_23 twist layout)  # Level_AAR_F
-set(sb_known_faults_35 hint realtime)  # Level_AAT_D
