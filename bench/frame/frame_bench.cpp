@@ -65,7 +65,7 @@ constexpr int kSettleFrames = 180;
 constexpr int kTimedFrames = 120;
 
 // The three heaviest catalogue levels by the world step (BM_WorldStep).
-constexpr const char* kLevels[] = {"Level_AAS_D", "Level_AAU_D", "Level_AAT_D"};
+constexpr const char* kLevels[] = {"Level_AAS_D", "Level_AAT_D", "Level_AAV_D"};
 
 // The play scene on its own headless context and data folder, started on
 // one level.

@@ -210,9 +210,9 @@ export function catalogue(cli) {
   return numbers;
 }
 
-/// The levels the phone figures cover: every Descent level and the first
-/// level with rigid boxes that is not one.
-export const PHONE_LEVELS = ["Level_AAS_D", "Level_AAT_D", "Level_AAU_D", "Level_AAV_D", "Level_AAD_R"];
+/// The levels the phone figures cover: every Descent level and the open cave
+/// (a Reach level with a tilted beam and a boulder of rigid rock).
+export const PHONE_LEVELS = ["Level_AAS_D", "Level_AAT_D", "Level_AAU_D", "Level_AAV_D", "Level_AAJ_R"];
 
 export async function phoneFigures(
   browser,
