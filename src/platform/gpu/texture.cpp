@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#ifndef __EMSCRIPTEN__
 #include "platform/gpu/mip_levels.h"
+#endif
 
 namespace sb::platform {
 namespace {
@@ -18,13 +20,22 @@ void SetSampling(TextureFilter filter, TextureWrap wrap, bool mipmaps) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
 }
 
-// The mipmap levels of the bound texture from its level 0 (`rgba`).
+// The mipmap levels of the bound texture from its level 0 (`rgba`). A
+// browser's GPU makes them off the page's thread; the native builds make
+// them on the CPU (see mip_levels.h).
 void UploadMipLevels(int width, int height, const uint8_t* rgba) {
+#ifdef __EMSCRIPTEN__
+  (void)width;
+  (void)height;
+  (void)rgba;
+  glGenerateMipmap(GL_TEXTURE_2D);
+#else
   GLint n = 1;
   for (const MipLevel& level : MipLevels(width, height, rgba)) {
     glTexImage2D(GL_TEXTURE_2D, n++, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  level.rgba.data());
   }
+#endif
 }
 
 }  // namespace
