@@ -27,44 +27,78 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
 /// A hash in [0, 1).
 float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) >> 8) / 16777216.0f; }
 
-uint32_t Wrap(int v, int period) { return static_cast<uint32_t>(((v % period) + period) % period); }
-
-/// Value noise in [0, 1) over a lattice of periodX x periodY cells that
-/// repeats over the unit square; (u, v) in tile units.
-float PeriodicNoise(float u, float v, int periodX, int periodY, uint32_t seed) {
-  float x = u * static_cast<float>(periodX);
-  float y = v * static_cast<float>(periodY);
-  float fx = std::floor(x);
-  float fy = std::floor(y);
-  int ix = static_cast<int>(fx);
-  int iy = static_cast<int>(fy);
-  float tx = x - fx;
-  float ty = y - fy;
-  tx = tx * tx * (3.0f - 2.0f * tx);
-  ty = ty * ty * (3.0f - 2.0f * ty);
-  float a = Hash01(Wrap(ix, periodX), Wrap(iy, periodY), seed);
-  float b = Hash01(Wrap(ix + 1, periodX), Wrap(iy, periodY), seed);
-  float c = Hash01(Wrap(ix, periodX), Wrap(iy + 1, periodY), seed);
-  float d = Hash01(Wrap(ix + 1, periodX), Wrap(iy + 1, periodY), seed);
-  float bottom = a + (b - a) * tx;
-  float top = c + (d - c) * tx;
-  return bottom + (top - bottom) * ty;
+uint32_t Wrap(int v, int period) {
+  if (v >= 0 && v < period) return static_cast<uint32_t>(v);
+  return static_cast<uint32_t>(((v % period) + period) % period);
 }
 
-/// Fractal sum of periodic noise, in [0, 1).
-float PeriodicFbm(float u, float v, int periodX, int periodY, int octaves, uint32_t seed) {
-  float sum = 0.0f;
-  float weight = 0.5f;
-  float total = 0.0f;
-  for (int o = 0; o < octaves; ++o) {
-    sum += weight * PeriodicNoise(u, v, periodX, periodY, seed + static_cast<uint32_t>(o) * 101u);
-    total += weight;
-    weight *= 0.5f;
-    periodX *= 2;
-    periodY *= 2;
+/// Fractal sum of value noise in [0, 1): octave o is noise over a lattice of
+/// (periodX << o) x (periodY << o) cells that repeats over the unit square,
+/// (u, v) in tile units. The lattice's values are hashed once, when made.
+class PeriodicFbm {
+ public:
+  PeriodicFbm(int periodX, int periodY, int octaves, uint32_t seed) {
+    for (int o = 0; o < octaves; ++o) {
+      Octave& octave = octaves_.emplace_back();
+      octave.periodX = periodX;
+      octave.periodY = periodY;
+      const uint32_t octaveSeed = seed + static_cast<uint32_t>(o) * 101u;
+      octave.values.resize(static_cast<size_t>(periodX) * static_cast<size_t>(periodY));
+      for (int y = 0; y < periodY; ++y) {
+        for (int x = 0; x < periodX; ++x) {
+          octave.values[static_cast<size_t>(y) * periodX + x] =
+              Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), octaveSeed);
+        }
+      }
+      periodX *= 2;
+      periodY *= 2;
+    }
   }
-  return sum / total;
-}
+
+  float operator()(float u, float v) const {
+    float sum = 0.0f;
+    float weight = 0.5f;
+    float total = 0.0f;
+    for (const Octave& octave : octaves_) {
+      sum += weight * octave.Noise(u, v);
+      total += weight;
+      weight *= 0.5f;
+    }
+    return sum / total;
+  }
+
+ private:
+  struct Octave {
+    int periodX = 0;
+    int periodY = 0;
+    std::vector<float> values;  // row by row
+
+    float At(int ix, int iy) const {
+      return values[static_cast<size_t>(Wrap(iy, periodY)) * periodX + Wrap(ix, periodX)];
+    }
+
+    float Noise(float u, float v) const {
+      float x = u * static_cast<float>(periodX);
+      float y = v * static_cast<float>(periodY);
+      float fx = std::floor(x);
+      float fy = std::floor(y);
+      int ix = static_cast<int>(fx);
+      int iy = static_cast<int>(fy);
+      float tx = x - fx;
+      float ty = y - fy;
+      tx = tx * tx * (3.0f - 2.0f * tx);
+      ty = ty * ty * (3.0f - 2.0f * ty);
+      float a = At(ix, iy);
+      float b = At(ix + 1, iy);
+      float c = At(ix, iy + 1);
+      float d = At(ix + 1, iy + 1);
+      float bottom = a + (b - a) * tx;
+      float top = c + (d - c) * tx;
+      return bottom + (top - bottom) * ty;
+    }
+  };
+  std::vector<Octave> octaves_;
+};
 
 void Put(std::vector<uint8_t>& out, size_t index, vec3 c) {
   for (int k = 0; k < 3; ++k)
@@ -77,13 +111,14 @@ std::vector<uint8_t> PaintSandTile(int size, uint32_t seed) {
   const vec3 base(0.93f, 0.78f, 0.52f);
   const vec3 dark(0.58f, 0.43f, 0.27f);
   const vec3 light(1.0f, 0.95f, 0.84f);
+  const PeriodicFbm cloudNoise(4, 4, 4, seed), warpNoise(3, 3, 3, seed + 7u);
   ParallelRows(size, [&](int firstRow, int lastRow) {
     for (int y = firstRow; y < lastRow; ++y) {
       for (int x = 0; x < size; ++x) {
         float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
         float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-        float cloud = PeriodicFbm(u, v, 4, 4, 4, seed);
-        float warp = PeriodicFbm(u, v, 3, 3, 3, seed + 7u);
+        float cloud = cloudNoise(u, v);
+        float warp = warpNoise(u, v);
         // Strata: gentle wavy bands, four per tile, bent by the warp noise.
         float band = std::sin(kTwoPi * (v * 4.0f + 0.45f * (warp - 0.5f)));
         float grain = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 13u);
@@ -120,14 +155,14 @@ std::vector<uint8_t> PaintRockTile(int size, uint32_t seed) {
   }
   const vec3 base(0.47f, 0.48f, 0.52f);
   const vec3 crack(0.17f, 0.17f, 0.19f);
+  const PeriodicFbm wobbleX(4, 8, 3, seed + 3u), wobbleY(4, 8, 3, seed + 5u), surfaceNoise(8, 16, 4, seed + 17u);
   ParallelRows(size, [&](int firstRow, int lastRow) {
     for (int y = firstRow; y < lastRow; ++y) {
       for (int x = 0; x < size; ++x) {
         vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
                (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
         // Slightly wobbly borders look less geometric.
-        vec2 q = p + vec2(0.025f, 0.0125f) * vec2(PeriodicFbm(p.x, p.y, 4, 8, 3, seed + 3u) - 0.5f,
-                                                  PeriodicFbm(p.x, p.y, 4, 8, 3, seed + 5u) - 0.5f);
+        vec2 q = p + vec2(0.025f, 0.0125f) * vec2(wobbleX(p.x, p.y) - 0.5f, wobbleY(p.x, p.y) - 0.5f);
         int cx = static_cast<int>(std::floor(q.x * kCellsX));
         int cy = static_cast<int>(std::floor(q.y * kCellsY));
         float f1 = 1e9f, f2 = 1e9f;
@@ -155,7 +190,7 @@ std::vector<uint8_t> PaintRockTile(int size, uint32_t seed) {
         float shade = 0.8f + 0.34f * Hash01(cell, 0u, seed + 11u);
         float tint = Hash01(cell, 1u, seed + 11u);
         vec3 c = base * shade + vec3(0.035f, 0.02f, -0.02f) * (tint - 0.5f) * 2.0f;
-        float surface = PeriodicFbm(p.x, p.y, 8, 16, 4, seed + 17u);
+        float surface = surfaceNoise(p.x, p.y);
         c *= 0.84f + 0.32f * surface;
         // Stones round off toward their borders and catch light on their top.
         c *= 0.74f + 0.26f * glm::smoothstep(0.0f, 0.4f, edge);
