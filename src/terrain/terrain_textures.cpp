@@ -1,6 +1,7 @@
 #include "terrain/terrain_textures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -38,8 +39,9 @@ uint32_t Wrap(int v, int period) {
 class PeriodicFbm {
  public:
   PeriodicFbm(int periodX, int periodY, int octaves, uint32_t seed) {
-    for (int o = 0; o < octaves; ++o) {
-      Octave& octave = octaves_.emplace_back();
+    count_ = std::clamp(octaves, 0, kMaxOctaves);
+    for (int o = 0; o < count_; ++o) {
+      Octave& octave = octaves_[static_cast<size_t>(o)];
       octave.periodX = periodX;
       octave.periodY = periodY;
       const uint32_t octaveSeed = seed + static_cast<uint32_t>(o) * 101u;
@@ -59,8 +61,8 @@ class PeriodicFbm {
     float sum = 0.0f;
     float weight = 0.5f;
     float total = 0.0f;
-    for (const Octave& octave : octaves_) {
-      sum += weight * octave.Noise(u, v);
+    for (int o = 0; o < count_; ++o) {
+      sum += weight * octaves_[static_cast<size_t>(o)].Noise(u, v);
       total += weight;
       weight *= 0.5f;
     }
@@ -97,7 +99,9 @@ class PeriodicFbm {
       return bottom + (top - bottom) * ty;
     }
   };
-  std::vector<Octave> octaves_;
+  static constexpr int kMaxOctaves = 4;
+  std::array<Octave, kMaxOctaves> octaves_;
+  int count_ = 0;
 };
 
 void Put(std::vector<uint8_t>& out, size_t index, vec3 c) {

@@ -50,7 +50,19 @@ Texture2D::Texture2D(int width, int height, const uint8_t* rgba, TextureFilter f
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   SetSampling(filter, wrap, mipmaps);
   if (mipmaps) UploadMipLevels(width, height, rgba);
+#ifdef __EMSCRIPTEN__
+  // A browser answers glGetError only after a round trip to its GPU process
+  // (a wait for every texture made at start-up). The errors these calls can
+  // raise are a size beyond the largest texture or a negative one.
+  static const GLint maxSize = [] {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+  }();
+  valid_ = tex_ != 0 && width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+#else
   valid_ = glGetError() == GL_NO_ERROR && tex_ != 0;
+#endif
   if (!valid_) std::fprintf(stderr, "gpu: texture %dx%d could not be created\n", width, height);
 }
 
