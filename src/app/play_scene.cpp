@@ -404,6 +404,17 @@ PlayScene MakeControls(const SceneRefs& refs) {
 }  // namespace
 
 std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* error) {
+  // The shaders of the first screen, in the order the build below asks for
+  // them: they compile (where the driver can do so on its own) while the
+  // scene is built, and the terrain's, asked for first, are first in line.
+  // A shader left out is compiled when asked for, one not used costs its
+  // compile.
+  if (engine.gpu() != nullptr) {
+    engine.gpu()->PrepareShaders({"sdf_init", "sdf_update_dot", "sdf_update_segment", "terrain_foreground",
+                                  "line_default", "blob_body", "rigid_body", "obstacle_display", "zone_line",
+                                  "zone_fill", "stroke_line", "iris_display", "sprite_default", "ui_default",
+                                  "text_sdf"});
+  }
   json sceneFile;
   SceneRefs refs;
   refs.engine = &engine;
