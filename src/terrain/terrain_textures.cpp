@@ -1,7 +1,6 @@
 #include "terrain/terrain_textures.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -38,22 +37,16 @@ uint32_t Wrap(int v, int period) {
 /// (u, v) in tile units. The lattice's values are hashed once, when made.
 class PeriodicFbm {
  public:
-  PeriodicFbm(int periodX, int periodY, int octaves, uint32_t seed) {
-    count_ = std::clamp(octaves, 0, kMaxOctaves);
-    for (int o = 0; o < count_; ++o) {
-      Octave& octave = octaves_[static_cast<size_t>(o)];
-      octave.periodX = periodX;
-      octave.periodY = periodY;
-      const uint32_t octaveSeed = seed + static_cast<uint32_t>(o) * 101u;
-      octave.values.resize(static_cast<size_t>(periodX) * static_cast<size_t>(periodY));
-      for (int y = 0; y < periodY; ++y) {
-        for (int x = 0; x < periodX; ++x) {
-          octave.values[static_cast<size_t>(y) * periodX + x] =
-              Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), octaveSeed);
+  PeriodicFbm(int periodX, int periodY, int octaves, uint32_t seed) : octaves_(std::clamp(octaves, 0, kMaxOctaves)) {
+    for (int o = 0; o < octaves_; ++o) {
+      periodX_[o] = periodX << o;
+      periodY_[o] = periodY << o;
+      first_[o] = values_.size();
+      for (int y = 0; y < periodY_[o]; ++y) {
+        for (int x = 0; x < periodX_[o]; ++x) {
+          values_.push_back(Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + o * 101u));
         }
       }
-      periodX *= 2;
-      periodY *= 2;
     }
   }
 
@@ -61,8 +54,8 @@ class PeriodicFbm {
     float sum = 0.0f;
     float weight = 0.5f;
     float total = 0.0f;
-    for (int o = 0; o < count_; ++o) {
-      sum += weight * octaves_[static_cast<size_t>(o)].Noise(u, v);
+    for (int o = 0; o < octaves_; ++o) {
+      sum += weight * Noise(o, u, v);
       total += weight;
       weight *= 0.5f;
     }
@@ -70,38 +63,36 @@ class PeriodicFbm {
   }
 
  private:
-  struct Octave {
-    int periodX = 0;
-    int periodY = 0;
-    std::vector<float> values;  // row by row
-
-    float At(int ix, int iy) const {
-      return values[static_cast<size_t>(Wrap(iy, periodY)) * periodX + Wrap(ix, periodX)];
-    }
-
-    float Noise(float u, float v) const {
-      float x = u * static_cast<float>(periodX);
-      float y = v * static_cast<float>(periodY);
-      float fx = std::floor(x);
-      float fy = std::floor(y);
-      int ix = static_cast<int>(fx);
-      int iy = static_cast<int>(fy);
-      float tx = x - fx;
-      float ty = y - fy;
-      tx = tx * tx * (3.0f - 2.0f * tx);
-      ty = ty * ty * (3.0f - 2.0f * ty);
-      float a = At(ix, iy);
-      float b = At(ix + 1, iy);
-      float c = At(ix, iy + 1);
-      float d = At(ix + 1, iy + 1);
-      float bottom = a + (b - a) * tx;
-      float top = c + (d - c) * tx;
-      return bottom + (top - bottom) * ty;
-    }
-  };
   static constexpr int kMaxOctaves = 4;
-  std::array<Octave, kMaxOctaves> octaves_;
-  int count_ = 0;
+
+  float Noise(int o, float u, float v) const {
+    const int px = periodX_[o], py = periodY_[o];
+    float x = u * static_cast<float>(px);
+    float y = v * static_cast<float>(py);
+    float fx = std::floor(x);
+    float fy = std::floor(y);
+    int ix = static_cast<int>(fx);
+    int iy = static_cast<int>(fy);
+    float tx = x - fx;
+    float ty = y - fy;
+    tx = tx * tx * (3.0f - 2.0f * tx);
+    ty = ty * ty * (3.0f - 2.0f * ty);
+    const float* lattice = values_.data() + first_[o];
+    const auto at = [&](int i, int j) { return lattice[Wrap(j, py) * px + Wrap(i, px)]; };
+    float a = at(ix, iy);
+    float b = at(ix + 1, iy);
+    float c = at(ix, iy + 1);
+    float d = at(ix + 1, iy + 1);
+    float bottom = a + (b - a) * tx;
+    float top = c + (d - c) * tx;
+    return bottom + (top - bottom) * ty;
+  }
+
+  int octaves_;
+  int periodX_[kMaxOctaves] = {};
+  int periodY_[kMaxOctaves] = {};
+  size_t first_[kMaxOctaves] = {};
+  std::vector<float> values_;  // each octave's lattice, row by row
 };
 
 void Put(std::vector<uint8_t>& out, size_t index, vec3 c) {

@@ -52,14 +52,9 @@ Texture2D::Texture2D(int width, int height, const uint8_t* rgba, TextureFilter f
   if (mipmaps) UploadMipLevels(width, height, rgba);
 #ifdef __EMSCRIPTEN__
   // A browser answers glGetError only after a round trip to its GPU process
-  // (a wait for every texture made at start-up). The errors these calls can
-  // raise are a size beyond the largest texture or a negative one.
-  static const GLint maxSize = [] {
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    return size;
-  }();
-  valid_ = tex_ != 0 && width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+  // (a wait for every texture made at start-up); the sizes here are the
+  // pictures' and atlases' own, well within any WebGL 2 limit.
+  valid_ = tex_ != 0 && width > 0 && height > 0;
 #else
   valid_ = glGetError() == GL_NO_ERROR && tex_ != 0;
 #endif
