@@ -215,6 +215,7 @@ Shader::Shader(std::string name, const std::string& source) : name_(std::move(na
   glBindAttribLocation(linking_, 1, "a_normal");
   glBindAttribLocation(linking_, 2, "a_uv");
   glBindAttribLocation(linking_, 3, "a_color");
+  glBindAttribLocation(linking_, kObjectAttribute, "a_object");
   glLinkProgram(linking_);
 }
 
