@@ -86,6 +86,21 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     platform::Animator* levelsAnim = l.Bump(levelsNode);
     out.levelsButton->onPress = [levelsAnim] { levelsAnim->SetTrigger("bump"); };
 
+    if (controls.openEditor) {
+      // Below the Levels button: a slot in its place, moved as it is.
+      Node* slot = l.Element(in, "EditorSlot", Anchor::TopLeft, vec2(40.0f, -95.0f), vec2(150.0f), vec2(0.0f, 1.0f));
+      slot->AddComponent<TopBlockMover>();
+      Node* editorNode = nullptr;
+      out.editorButton = l.IconButton(slot, "Editor", Anchor::Bottom, vec2(0.0f, -110.0f),
+                                      l.Picture(presentation::pictures::PencilIcon(), "pencil"), &editorNode);
+      platform::Animator* editorAnim = l.Bump(editorNode);
+      out.editorButton->onPress = [editorAnim, editorNode] {
+        editorAnim->SetTrigger("bump");
+        EmitButtonSound(*editorNode);
+      };
+      out.editorButton->onClick = Call(controls.openEditor);
+    }
+
     Node* gear = nullptr;
     out.settingsButton = BuildSettingsButton(l, in, &gear);
 
