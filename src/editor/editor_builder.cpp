@@ -128,7 +128,7 @@ EditorScreen* BuildEditor(platform::Engine& engine, const presentation::ScreensL
   editor->messageTxt = l.Text(l.Fill(message, "Text", vec2(16.0f, 4.0f)), "", 42.0f, look.textColor);
 
   // Descent row.
-  Node* descent = l.Element(panel, "Descent", Anchor::Top, vec2(0.0f, -480.0f), vec2(1040.0f, 120.0f));
+  Node* descent = l.Element(panel, "Shaft", Anchor::Top, vec2(0.0f, -480.0f), vec2(1040.0f, 120.0f));
   editor->descentGO = descent;
   auto stepper = [&](float x, const char* name, platform::UiText** text, std::function<void()> minus,
                      std::function<void()> plus) {

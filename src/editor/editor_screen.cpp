@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 constexpr float kPi = 3.14159265358979f;
 // A finger that moves less than this (screen pixels) taps.
 constexpr float kTapSlop = 24.0f;
+// A finger held this long on a terrain shape selects it.
+constexpr double kHoldSeconds = 0.5;
 // Descent: the shaft's bottom moves by this much per press, within these.
 constexpr float kDepthMin = -52.0f;
 constexpr float kDepthMax = -8.0f;
@@ -484,13 +486,15 @@ void EditorScreen::HandleTouches() {
       const bool points = Polygonal(Palette()[static_cast<size_t>(tool_)].tool);
       const std::optional<ElementRef> hit = points ? std::nullopt : doc_.ElementAt(start0_);
       gesture_ = Gesture::Tap;
-      // Dragging a terrain shape would drag the ground itself: only bodies,
-      // zones and shapes the player selected first move.
+      tapHit_.reset();
+      tapTime_ = engine().time().time;
+      // A finger on the ground places: a terrain shape moves only once
+      // selected (just placed, or held still for a moment).
       if (hit && ((hit->group != "Sand" && hit->group != "Rock") || hit == selected_)) {
         gesture_ = Gesture::Drag;
         selected_ = hit;
-      } else if (hit) {
-        selected_ = hit;
+      } else {
+        tapHit_ = hit;
       }
       break;
     }
@@ -543,6 +547,30 @@ void EditorScreen::HandleTouches() {
     }
   }
   // The gesture ends when its fingers are up.
+  // Held still on a terrain shape: it is selected.
+  if (gesture_ == Gesture::Tap && tapHit_ && t0 != nullptr && !Lifted(t0) &&
+      Length(t0->position - startScreen0_) <= kTapSlop && engine().time().time - tapTime_ >= kHoldSeconds) {
+    selected_ = tapHit_;
+    gesture_ = Gesture::Drag;
+    Say("Selected: drag it, turn it with two fingers, or bin it");
+    Refresh();
+  }
+  // Descent: a finger moved on empty ground scrolls the shaft.
+  if (gesture_ == Gesture::Tap && t0 != nullptr && doc_.gameType() == GameType::Descent &&
+      !Polygonal(Palette()[static_cast<size_t>(tool_)].tool) && Length(t0->position - startScreen0_) > kTapSlop) {
+    gesture_ = Gesture::Pan;
+    panStartY_ = viewY_;
+  }
+  if (gesture_ == Gesture::Pan && t0 != nullptr) {
+    const platform::Camera* cam = platform::Camera::Main();
+    const float unitsPerPixel = cam != nullptr ? 2.0f * -cam->node().localPosition.z *
+                                                     std::tan(0.5f * cam->fieldOfView * kPi / 180.0f) /
+                                                     static_cast<float>(engine().screen().height)
+                                               : 0.0f;
+    viewY_ = panStartY_ - (t0->position.y - startScreen0_.y) * unitsPerPixel;
+    FrameLevel();
+    Refresh();
+  }
   const bool up0 = Lifted(t0);
   const bool up1 = finger1_ < 0 || Lifted(t1);
   if (gesture_ == Gesture::Tap && up0) {
@@ -554,8 +582,7 @@ void EditorScreen::HandleTouches() {
         Say(std::to_string(polygon_.size()) +
             (polygon_.size() < 3 ? " corners: tap more" : " corners: Done closes it"));
         Refresh();
-      } else if (!selected_ || doc_.ElementAt(start0_) != selected_ || selected_->group == "Sand" ||
-                 selected_->group == "Rock") {
+      } else {
         Placement p;
         p.tool = tool;
         p.cut = cut_;
@@ -567,6 +594,8 @@ void EditorScreen::HandleTouches() {
         Apply(r);
       }
     }
+    gesture_ = Gesture::None;
+  } else if (gesture_ == Gesture::Pan && up0) {
     gesture_ = Gesture::None;
   } else if ((gesture_ == Gesture::Drag || gesture_ == Gesture::Turn) && up0 && up1) {
     if (previewed_) dirty_ = true;
@@ -603,12 +632,13 @@ void EditorScreen::FrameLevel() {
   const float h = canvas->Size().y;
   const float band = h - kEditorTopBand - kEditorBottomBand;
   if (h <= 0.0f || band <= 0.0f) return;
-  const vec3 at = cam->node().localPosition;
   // Distance scales the view; the play screen's view (at 10) fills the band.
   const float distance = 10.0f * h / band;
   const float viewHeight = 2.0f * distance * std::tan(0.5f * cam->fieldOfView * kPi / 180.0f);
   const float bandCentre = (kEditorBottomBand + 0.5f * band) / h - 0.5f;
-  cam->node().localPosition = vec3(at.x, at.y - bandCentre * viewHeight, -distance);
+  if (doc_.gameType() != GameType::Descent) viewY_ = 0.0f;
+  viewY_ = std::clamp(viewY_, std::min(doc_.cameraYMin(), 0.0f), 0.0f);
+  cam->node().localPosition = vec3(0.0f, viewY_ - bandCentre * viewHeight, -distance);
 }
 
 void EditorScreen::Refresh() {

@@ -13,9 +13,13 @@
 //   a tap on empty ground     places the palette's element there
 //   a finger on an element    selects it and drags it; the level follows
 //                             the finger and the whole drag is one undo step
+//                             (sand and rock shapes: once selected, by being
+//                             just placed or by a finger held still 0.5 s)
 //   two fingers               turn and scale the selected element (or the
 //                             one under the first finger), one undo step
 //   the points tool           each tap adds a corner; Done makes the polygon
+//   a finger moved on empty   (Descent) scrolls the view up and down the
+//   ground                    shaft
 // The bin deletes the selected element. An edit the level loader would
 // refuse (editor/edit_document.h) changes nothing and its message shows on
 // the message line. Every accepted gesture is written to the player's own
@@ -203,11 +207,17 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
   bool dirty_ = false;
 
   // The gesture of the fingers now down.
-  enum class Gesture { None, Tap, Drag, Turn };
+  enum class Gesture { None, Tap, Drag, Turn, Pan };
   Gesture gesture_ = Gesture::None;
   int finger0_ = -1, finger1_ = -1;
   vec2 start0_{0.0f}, start1_{0.0f}, startScreen0_{0.0f};
   bool previewed_ = false;
+  /// The terrain shape under a tap's finger and when it went down.
+  std::optional<ElementRef> tapHit_;
+  double tapTime_ = 0.0;
+  /// The level height at the middle of the view (Descent scrolls it).
+  float viewY_ = 0.0f;
+  float panStartY_ = 0.0f;
 };
 
 }  // namespace sb::editor

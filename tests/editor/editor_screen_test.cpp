@@ -203,6 +203,29 @@ TEST_F(EditorScreenTest, TouchesPlaceDragTurnDeleteUndoAndRefuse) {
   TapButton("Undo");
   EXPECT_EQ(editor_->document().text(), turned);
 
+  // A sand box: a finger on the ground places, a finger held on an older
+  // shape selects it for the bin.
+  const int nbSand = editor_->document().Count("Sand");
+  Tap({"EditorCanvas", "EditorPanel", "Box"});  // the sand's box
+  TapLevel({1.5f, -3.5f});
+  ASSERT_EQ(editor_->document().Count("Sand"), nbSand + 1) << editor_->message();
+  const ElementRef box{"Sand", nbSand};
+  SelectTool("Blob");
+  TapLevel({-1.5f, -4.0f});
+  ASSERT_NE(editor_->selected(), box);
+  engine().input().FingerDown(7, ScreenOf({1.5f, -3.5f}));
+  fx_->Frames(40);
+  engine().input().FingerUp(7, ScreenOf({1.5f, -3.5f}));
+  fx_->Frames(2);
+  EXPECT_EQ(editor_->selected(), box);
+  EXPECT_EQ(editor_->document().Count("Blobs"), 2) << "a held finger places nothing";
+  TapButton("Bin");
+  EXPECT_EQ(editor_->document().Count("Sand"), nbSand + 1) << "the blob's pocket is still there";
+  EXPECT_FALSE(editor_->document().ElementAt({1.5f, -3.5f}) == box);
+  TapButton("Undo");
+  TapButton("Undo");
+  TapButton("Undo");
+
   // Refused edits: off the level, and a polygon that crosses itself.
   const std::string before = editor_->document().text();
   SelectTool("Blob");
@@ -236,6 +259,50 @@ TEST_F(EditorScreenTest, TouchesPlaceDragTurnDeleteUndoAndRefuse) {
   EXPECT_FALSE(editor_->editing());
   EXPECT_EQ(Screen(), "start");
   EXPECT_EQ(fx_->refs().levelManager->customLevel, nullptr);
+}
+
+TEST_F(EditorScreenTest, GoalsZonesAndTheDescentShaft) {
+  OpenEditor();
+  TapButton("Fit");
+  EXPECT_EQ(editor_->document().gameType(), GameType::Fit);
+  SelectTool("Zone");
+  TapLevel({1.0f, -3.0f});
+  EXPECT_EQ(editor_->document().Count("Zones"), 1) << editor_->message();
+
+  TapButton("Descent");
+  ASSERT_EQ(editor_->document().gameType(), GameType::Descent) << editor_->message();
+  platform::Node* row = Find({"EditorCanvas", "EditorPanel", "Shaft"});
+  ASSERT_TRUE(platform::IsShownOnCanvas(*row)) << "the shaft's values show in Descent only";
+  const int pairs = editor_->document().nbBlobsNeeded();
+  const float depth = editor_->document().cameraYMin();
+  Tap({"EditorCanvas", "EditorPanel", "Shaft", "Plus"});  // the first Plus: pairs
+  EXPECT_EQ(editor_->document().nbBlobsNeeded(), pairs + 1);
+  // The depth's buttons are the second Minus and Plus.
+  int plus = 0;
+  for (const auto& child : row->children()) {
+    if (child->name == "Plus" && plus++ == 1) TapAt(CentreOf(*child));
+  }
+  EXPECT_FLOAT_EQ(editor_->document().cameraYMin(), depth - 4.0f);
+
+  // A finger moved on empty ground scrolls down the shaft; a blob placed
+  // there lands deep.
+  const float cameraY = platform::Camera::Main()->node().localPosition.y;
+  SelectTool("Blob");
+  const vec2 from(0.5f * static_cast<float>(engine().screen().width), 700.0f);
+  engine().input().FingerDown(6, from);
+  fx_->Frames(1);
+  for (int i = 1; i <= 20; ++i) {
+    engine().input().FingerMove(6, from + vec2(0.0f, 40.0f * static_cast<float>(i)));
+    fx_->Frames(1);
+  }
+  engine().input().FingerUp(6, from + vec2(0.0f, 800.0f));
+  fx_->Frames(2);
+  EXPECT_LT(platform::Camera::Main()->node().localPosition.y, cameraY - 5.0f);
+  EXPECT_EQ(editor_->document().Count("Blobs"), 0) << "a scroll places nothing";
+  TapAt(vec2(540.0f, 960.0f));
+  ASSERT_EQ(editor_->document().Count("Blobs"), 1)
+      << editor_->message() << " camera " << platform::Camera::Main()->node().localPosition.y;
+  EXPECT_LT(editor_->document().PositionOf({"Blobs", 0})->y, -5.0f);
 }
 
 TEST_F(EditorScreenTest, MyLevelsListMakesOpensAndDeletes) {
