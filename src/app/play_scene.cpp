@@ -445,7 +445,9 @@ std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* e
   BuildEditorPart(refs, presentation->config.screens);
 
   refs.sceneFile = nullptr;  // parsed text, gone after the build
-  return MakeControls(refs);
+  PlayScene out = MakeControls(refs);
+  out.openOwnLevel = [ed = refs.editor](const editor::OwnLevel& level) { ed->OpenOwnLevel(level); };
+  return out;
 }
 
 }  // namespace sb::app

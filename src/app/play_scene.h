@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scene_refs.h"
+#include "editor/level_store.h"
 #include "platform/engine.h"
 
 namespace sb::app {
@@ -58,6 +59,10 @@ struct PlayScene {
   std::function<void(nlohmann::json& state)> writeState;
   /// Wins seen since the scene was built.
   std::function<int()> wins;
+  /// Opens one of the player's own levels (one just opened from a link) for
+  /// the player: set by the level editor's screen where the scene has one;
+  /// null otherwise (the level waits in My levels).
+  std::function<void(const editor::OwnLevel& level)> openOwnLevel;
   /// The managers and templates of the scene.
   SceneRefs refs;
 };

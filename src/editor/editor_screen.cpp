@@ -458,6 +458,15 @@ void EditorScreen::Update() {
     }
     return;
   }
+  if (pendingOpen_) {
+    OwnLevel level = std::move(*pendingOpen_);
+    pendingOpen_.reset();
+    if (dirty_) Save();
+    Load(std::move(level));
+    Say(own_.name + (proven() ? ": won by its maker" : ""));
+    if (!editing_) Show();
+    Refresh();
+  }
   if (!editing_) return;
   if (input.BackPressed()) {
     input.ConsumeBack();

@@ -134,6 +134,9 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
   void Open();
   /// Back to the start screen.
   void Close();
+  /// Opens `level` (one just opened from a link) in the editor at the next
+  /// frame, once the game has shown its first screen.
+  void OpenOwnLevel(const OwnLevel& level) { pendingOpen_ = level; }
   void SelectTool(int paletteIndex);
   void ToggleCut();
   void NextColor();
@@ -200,6 +203,7 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
   bool editing_ = false;
   bool trying_ = false;
   bool tryPending_ = false;
+  std::optional<OwnLevel> pendingOpen_;
   int winsAtStart_ = 0;
   TryRecording recording_;
   /// The text a won try proved (with its hint strokes), or empty.

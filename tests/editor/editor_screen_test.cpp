@@ -335,6 +335,27 @@ TEST_F(EditorScreenTest, MyLevelsListMakesOpensAndDeletes) {
   std::vector<std::string> problems;
   ASSERT_EQ(ListOwnLevels(fx_->dataDir(), &problems).size(), 1u);
   EXPECT_EQ(editor_->document().text(), first) << "deleting another level leaves the open one";
+
+  // A level opened from a link goes to the editor once the game has shown
+  // its first screen. (The back key closes the list first, then the editor.)
+  engine().input().PressBack();
+  fx_->Frames(2);
+  EXPECT_FALSE(editor_->listShown());
+  EXPECT_TRUE(editor_->editing());
+  engine().input().PressBack();
+  fx_->Frames(2);
+  ASSERT_EQ(Screen(), "start");
+  OwnLevel friends;
+  friends.name = "From a friend";
+  friends.levelText = EditDocument(GameType::Fit).text();
+  std::string error;
+  ASSERT_TRUE(SaveOwnLevel(fx_->dataDir(), friends, &error)) << error;
+  fx_->scene().openOwnLevel(friends);
+  fx_->Frames(2);
+  EXPECT_TRUE(editor_->editing());
+  EXPECT_EQ(Screen(), "none");
+  EXPECT_EQ(editor_->ownLevel().name, "From a friend");
+  EXPECT_EQ(editor_->document().gameType(), GameType::Fit);
 }
 
 TEST_F(EditorScreenTest, TryWinsRecordsAHintAndShares) {
