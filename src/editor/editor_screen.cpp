@@ -403,7 +403,7 @@ void EditorScreen::StartTry() {
   recording_.Start(engine());
   trying_ = true;
   winsAtStart_ = links.master->nbWins;
-  links.master->StartTry([this] { EndTry(); });
+  links.master->StartTry(own_.name, [this] { EndTry(); });
 }
 
 void EditorScreen::EndTry() {

@@ -48,8 +48,9 @@ bool Master::ChooseLevel(int32_t level) {
   return true;
 }
 
-void Master::StartTry(std::function<void()> onEnd) {
+void Master::StartTry(std::string title, std::function<void()> onEnd) {
   tryEnd_ = onEnd ? std::move(onEnd) : [] {};
+  tryTitle_ = std::move(title);
   replayLevel = std::max(StoredLevel(), 1);
   hintTaken = false;
   SetLevel();
@@ -59,6 +60,7 @@ void Master::EndTry() {
   if (!Trying()) return;
   std::function<void()> end = std::move(tryEnd_);
   tryEnd_ = nullptr;
+  tryTitle_.clear();
   replayLevel = 0;
   hintTaken = false;
   StopAllRoutines();

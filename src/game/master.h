@@ -49,6 +49,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/scene/component.h"
 
@@ -132,12 +133,15 @@ class Master : public platform::ComponentOf<Master> {
   int32_t PlayedLevel() const;
   bool Replaying() const { return replayLevel > 0; }
 
-  /// Plays LevelManager::customLevel as a try (see the file comment);
-  /// `onEnd` runs when the try ends by Next or Skip.
-  void StartTry(std::function<void()> onEnd);
+  /// Plays LevelManager::customLevel as a try (see the file comment),
+  /// `title` naming it on the screens; `onEnd` runs when the try ends by
+  /// Next or Skip.
+  void StartTry(std::string title, std::function<void()> onEnd);
   /// Ends a try now (the back key): `onEnd` runs. Nothing outside a try.
   void EndTry();
   bool Trying() const { return static_cast<bool>(tryEnd_); }
+  /// The name of the level being tried (empty outside a try).
+  const std::string& tryTitle() const { return tryTitle_; }
 
  private:
   /// The stored level number (0 without a progress store).
@@ -147,6 +151,7 @@ class Master : public platform::ComponentOf<Master> {
   void DesignEvent(const char* what);
   void ReportGameFinished();
   std::function<void()> tryEnd_;
+  std::string tryTitle_;
 };
 
 }  // namespace sb::game

@@ -62,8 +62,9 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     Node* block = l.Element(in, "LevelBlock", Anchor::Top, vec2(0.0f, -30.0f), vec2(640.0f, 170.0f), vec2(0.5f, 1.0f));
     block->AddComponent<TopBlockMover>();
     l.Image(block, look.panelColor, 70.0f);
-    l.Text(l.Element(block, "Caption", Anchor::Center, vec2(-90.0f, 0.0f), vec2(260.0f, 80.0f)), look.levelCaption,
-           58.0f, caption);
+    platform::UiText* captionTxt =
+        l.Text(l.Element(block, "Caption", Anchor::Center, vec2(-90.0f, 0.0f), vec2(260.0f, 80.0f)), look.levelCaption,
+               58.0f, caption);
     platform::UiText* number =
         l.Text(l.Element(block, "Number", Anchor::Center, vec2(150.0f, -5.0f), vec2(220.0f, 160.0f)), "", 130.0f,
                look.textColor);
@@ -113,6 +114,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
 
     auto* screen = in->AddComponent<ScreenIn>();
     screen->levelNbTxt = number;
+    screen->captionTxt = captionTxt;
+    screen->caption = look.levelCaption;
+    screen->notInTry.push_back(levelsNode);
+    if (out.editorButton != nullptr) screen->notInTry.push_back(out.editorButton->node().parent());
     screen->inviteAnim = inviteAnim;
     out.screenIn = screen;
   }

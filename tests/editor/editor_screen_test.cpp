@@ -388,9 +388,14 @@ TEST_F(EditorScreenTest, TryWinsRecordsAHintAndShares) {
   TapButton("Play");
   fx_->Frames(3);
   ASSERT_EQ(Screen(), "start");
+  EXPECT_FALSE(platform::IsShownOnCanvas(*Find({"Canvas", "ScreenIn", "Levels"})))
+      << "a try's start screen leads nowhere else";
+  EXPECT_FALSE(platform::IsShownOnCanvas(*Find({"Canvas", "ScreenIn", "EditorSlot"})));
   TapAt(vec2(540.0f, 900.0f));
   fx_->Frames(20);
   ASSERT_EQ(Screen(), "ingame");
+  EXPECT_EQ(Find({"Canvas", "ScreenInGame", "TopBlock", "Level", "Text"})->GetComponent<platform::UiText>()->text,
+            "My level 1");
   Drag({0.0f, 2.1f}, {0.0f, -1.6f}, 60);
   Shot("dug");
   for (int i = 0; i < 600 && Screen() != "end"; ++i) fx_->Frames(1);
@@ -401,6 +406,7 @@ TEST_F(EditorScreenTest, TryWinsRecordsAHintAndShares) {
   Tap({"Canvas", "ScreenOut", "Continue"});
   fx_->Frames(30);
   ASSERT_TRUE(editor_->editing()) << "Continue returns to the editor";
+  EXPECT_FALSE(fx_->refs().master->Trying());
   EXPECT_EQ(Screen(), "none");
   EXPECT_EQ(platform::ReadTextFile(savePath_, &readError).value_or(""), saveBytes) << "a try writes no progress";
   EXPECT_FALSE(engine().fixedFrames());
