@@ -88,12 +88,13 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     out.levelsButton->onPress = [levelsAnim] { levelsAnim->SetTrigger("bump"); };
 
     if (controls.openEditor) {
-      // Below the Levels button: a slot in its place, moved as it is.
-      Node* slot = l.Element(in, "EditorSlot", Anchor::TopLeft, vec2(40.0f, -95.0f), vec2(150.0f), vec2(0.0f, 1.0f));
-      slot->AddComponent<TopBlockMover>();
+      // In the bottom left corner, beside the invitation: the catalogue's
+      // levels keep their blobs clear of it, where they start and where
+      // they settle (the validator's layout check).
       Node* editorNode = nullptr;
-      out.editorButton = l.IconButton(slot, "Editor", Anchor::Bottom, vec2(0.0f, -110.0f),
+      out.editorButton = l.IconButton(in, "Editor", Anchor::BottomLeft, vec2(80.0f, 145.0f),
                                       l.Picture(presentation::pictures::PencilIcon(), "pencil"), &editorNode);
+      editorNode->GetComponent<platform::UiElement>()->size = vec2(130.0f);
       platform::Animator* editorAnim = l.Bump(editorNode);
       out.editorButton->onPress = [editorAnim, editorNode] {
         editorAnim->SetTrigger("bump");
@@ -117,7 +118,7 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     screen->captionTxt = captionTxt;
     screen->caption = look.levelCaption;
     screen->notInTry.push_back(levelsNode);
-    if (out.editorButton != nullptr) screen->notInTry.push_back(out.editorButton->node().parent());
+    if (out.editorButton != nullptr) screen->notInTry.push_back(&out.editorButton->node());
     screen->inviteAnim = inviteAnim;
     out.screenIn = screen;
   }

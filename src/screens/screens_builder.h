@@ -11,8 +11,8 @@
 //                  badge: the count, the video icon or the tick) and skip
 //   end screen     a tap anywhere or the continue button goes on; the title
 //                  with its star
-//                  and, when the editor is bound, the pencil under the
-//                  Levels button that opens the level editor
+//                  and, when the editor is bound, the pencil in the bottom
+//                  left corner that opens the level editor
 //   level grid     from the start screen's Levels button (top left): the
 //                  catalogue's levels with their goal icons, locks on those
 //                  not reached, Back to the start screen

@@ -113,7 +113,8 @@ class EditorScreenTest : public ::testing::Test {
   }
   void OpenEditor() {
     ASSERT_EQ(Screen(), "start");
-    Tap({"Canvas", "ScreenIn", "EditorSlot", "Editor"});
+    Shot("start");
+    Tap({"Canvas", "ScreenIn", "Editor"});
     ASSERT_TRUE(editor_->editing());
   }
   void SelectTool(const char* label) { TapButton(label); }
@@ -390,7 +391,7 @@ TEST_F(EditorScreenTest, TryWinsRecordsAHintAndShares) {
   ASSERT_EQ(Screen(), "start");
   EXPECT_FALSE(platform::IsShownOnCanvas(*Find({"Canvas", "ScreenIn", "Levels"})))
       << "a try's start screen leads nowhere else";
-  EXPECT_FALSE(platform::IsShownOnCanvas(*Find({"Canvas", "ScreenIn", "EditorSlot"})));
+  EXPECT_FALSE(platform::IsShownOnCanvas(*Find({"Canvas", "ScreenIn", "Editor"})));
   TapAt(vec2(540.0f, 900.0f));
   fx_->Frames(20);
   ASSERT_EQ(Screen(), "ingame");
