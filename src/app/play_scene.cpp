@@ -321,6 +321,12 @@ void WriteState(const SceneRefs& refs, json& state) {
   state["settingsOpen"] = refs.settingsPanel != nullptr && refs.settingsPanel->IsOpen();
   const auto& lastImport = game::LastImport();
   state["lastImport"] = lastImport ? json{{"ok", lastImport->ok}, {"message", lastImport->message}} : json(nullptr);
+  if (const editor::EditorScreen* ed = refs.editor; ed != nullptr) {
+    state["editor"] = {{"editing", ed->editing()}, {"trying", ed->trying()},   {"name", ed->ownLevel().name},
+                       {"proven", ed->proven()},   {"message", ed->message()}, {"undo", ed->document().CanUndo()}};
+  } else {
+    state["editor"] = nullptr;
+  }
   state["diggingOn"] = refs.terrain.manager->diggingOn;
   state["simulate"] = refs.physicsManager->simulate;
   state["boundaryWidth"] = refs.physicsManager->boundaryWidth;
