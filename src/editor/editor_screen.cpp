@@ -411,7 +411,7 @@ void EditorScreen::EndTry() {
   recording_.Stop(engine());
   engine().SetFixedFrames(false);
   if (recording_.won()) {
-    Say(proven() ? "Won! Share it, or edit on" : "Won, but the try was not recorded exactly");
+    Say(proven() ? "Won! Share it, or edit on" : "Won, but too long or too many fingers to prove: try again");
   } else {
     Say("");
   }

@@ -32,8 +32,9 @@ class TryRecording {
   void Stop(platform::Engine& engine);
 
   bool won() const { return recorder_.won(); }
-  /// The proof, once won with whole pixels throughout.
-  bool hasProof() const { return recorder_.won() && recorder_.exact(); }
+  /// The proof, once won with whole pixels throughout and within a
+  /// proof's limits.
+  bool hasProof() const { return recorder_.won() && recorder_.exact() && recorder_.complete(); }
   const Proof& proof() const { return recorder_.proof(); }
   /// The strokes as a hint shows them (after Won).
   std::vector<HintStroke> HintStrokes() const;
