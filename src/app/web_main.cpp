@@ -4,6 +4,15 @@
 // tests and benchmarks. The page address option ?level=N is for
 // development: the game starts on level N as a replay, so the save file is
 // never written by it (a shared link cannot cost a player their progress).
+//
+// A shared level's link, "#level=CODE": before the game starts, the code is
+// decoded and its proof replayed on an engine of its own (the host's
+// prelude: the loading screen shows the check, the page stays responsive);
+// once it wins, the level is kept in the data folder's levels/ (IndexedDB,
+// as the save file is). The page then says in one line that the level is in
+// My levels, or why it was refused, and the fragment is taken off the
+// address so that a reload does not open it again. The game, once built,
+// hands the kept level to PlayScene::openOwnLevel where the scene has one.
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +22,7 @@
 #include <optional>
 
 #include "app/play_scene.h"
+#include "app/shared_level_opening.h"
 #include "game/master.h"
 #include "game/screen_flow.h"
 #include "level/level_manager.h"
@@ -45,6 +55,53 @@ nlohmann::json LevelStrokes(const char* group) {
   return out;
 }
 
+// The replay of a shared level's proof plays in this folder (the page's
+// memory, never stored): its win must not touch the player's progress.
+constexpr const char* kProofScratch = "/tmp/sandblobs-proof";
+
+// The level a link opened, kept for the game once it is built.
+std::optional<sb::editor::OwnLevel> g_opened;
+
+// The prelude that opens the link's level, or nullopt (no link, or a code
+// refused at once: then the page is told straight away).
+std::optional<sb::platform::WebPrelude> OpenLinkPrelude() {
+  const std::string code = sb::platform::WebPageFragment("level");
+  if (code.empty()) return std::nullopt;
+  // Lives until the prelude is done.
+  static std::optional<sb::app::SharedLevelOpening> opening;
+  opening.emplace(code);
+  if (opening->refused()) {
+    sb::platform::ShowWebNotice(opening->Finish(sb::platform::kWebDataDirectory));
+    sb::platform::ClearWebPageFragment();
+    opening.reset();
+    return std::nullopt;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(kProofScratch, ec);
+  std::filesystem::create_directories(kProofScratch, ec);
+  sb::platform::WebPrelude prelude;
+  prelude.config = opening->ReplayConfig(kProofScratch, sb::platform::kWebContentDirectory);
+  prelude.label = "Checking the shared level";
+  prelude.start = [](sb::platform::Engine& engine) { return opening->Start(engine); };
+  prelude.step = [](double* progress) {
+    const bool done = opening->Step();
+    // Counted up to the proof's own win frame (a replay that runs late
+    // stays at 100 % meanwhile).
+    *progress =
+        std::min(1.0, static_cast<double>(opening->replay().frame + 1) / (opening->shared()->proof.wonFrame + 1));
+    return done;
+  };
+  prelude.done = [] {
+    sb::platform::ShowWebNotice(opening->Finish(sb::platform::kWebDataDirectory));
+    sb::platform::ClearWebPageFragment();
+    g_opened = opening->kept();
+    opening.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(kProofScratch, ec);
+  };
+  return prelude;
+}
+
 }  // namespace
 
 int main() {
@@ -54,12 +111,14 @@ int main() {
   static std::optional<sb::app::PlayScene> scene;
 
   sb::platform::WebGame game;
+  game.prelude = OpenLinkPrelude();
   game.build = [replayLevel](sb::platform::Engine& engine, std::string* error) {
     scene = sb::app::BuildPlayScene(engine, error);
     if (scene && replayLevel >= 1 && scene->refs.master != nullptr) {
       std::printf("?level=%d: a replay of level %d; the saved progress is left as it is\n", replayLevel, replayLevel);
       scene->refs.master->StartReplay(replayLevel);
     }
+    if (scene && g_opened && scene->openOwnLevel) scene->openOwnLevel(*g_opened);
     return scene.has_value();
   };
   game.playing = [] {

@@ -1,6 +1,10 @@
 #include "editor/deflate.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
+#include <queue>
+#include <utility>
 
 namespace sb::editor {
 namespace {
@@ -28,6 +32,12 @@ class BitWriter {
   void Code(uint32_t code, int length) {
     for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1u);
   }
+  /// Bits written so far.
+  size_t bitCount() const { return 8 * out_.size() + static_cast<size_t>(nbits_); }
+  /// Pads with zero bits to the next byte.
+  void AlignToByte() {
+    while (nbits_ != 0) Bit(0);
+  }
   ByteVector Finish() {
     if (nbits_ > 0) out_.push_back(static_cast<uint8_t>(acc_));
     return std::move(out_);
@@ -47,27 +57,344 @@ class BitWriter {
   int nbits_ = 0;
 };
 
-void FixedLiteral(BitWriter& w, int symbol) {
-  if (symbol < 144) {
-    w.Code(0x30 + symbol, 8);
-  } else if (symbol < 256) {
-    w.Code(0x190 + (symbol - 144), 9);
-  } else if (symbol < 280) {
-    w.Code(symbol - 256, 7);
-  } else {
-    w.Code(0xC0 + (symbol - 280), 8);
+// One step of the parse: a literal byte (length 0) or a repeat of `length`
+// bytes (3..258) from `distance` bytes back (1..32768).
+struct Token {
+  uint16_t length = 0;
+  uint16_t value = 0;  // the literal byte, or the distance
+};
+
+int LengthIndex(int length) {
+  int li = 28;
+  while (kLengthBase[li] > length) --li;
+  return li;
+}
+
+int DistIndex(int distance) {
+  int di = 29;
+  while (kDistBase[di] > distance) --di;
+  return di;
+}
+
+// The parse of `input`: hash chains over three-byte prefixes, the longest
+// repeat within the window, one byte of lazy matching.
+std::vector<Token> Parse(const ByteVector& input) {
+  constexpr int kHashBits = 12;
+  constexpr int kWindow = 32768;
+  constexpr int kMaxChain = 256;
+  std::vector<int> head(1 << kHashBits, -1);
+  std::vector<int> prev(input.size(), -1);
+  auto hash = [&](size_t i) { return ((input[i] << 8) ^ (input[i + 1] << 4) ^ input[i + 2]) & ((1 << kHashBits) - 1); };
+  auto insert = [&](size_t i) {
+    if (i + 2 >= input.size()) return;
+    const int h = hash(i);
+    prev[i] = head[static_cast<size_t>(h)];
+    head[static_cast<size_t>(h)] = static_cast<int>(i);
+  };
+  // The longest earlier repeat of the bytes at `i` (length 0 when none of 3).
+  auto longest = [&](size_t i, int* bestDist) {
+    int best = 0;
+    if (i + 2 >= input.size()) return 0;
+    const int maxLen = static_cast<int>(std::min<size_t>(258, input.size() - i));
+    int candidate = head[static_cast<size_t>(hash(i))];
+    for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
+      const int dist = static_cast<int>(i) - candidate;
+      if (dist > kWindow) break;
+      int len = 0;
+      while (len < maxLen && input[static_cast<size_t>(candidate + len)] == input[i + static_cast<size_t>(len)]) ++len;
+      if (len > best) {
+        best = len;
+        *bestDist = dist;
+        if (len == maxLen) break;
+      }
+      candidate = prev[static_cast<size_t>(candidate)];
+    }
+    return best >= 3 ? best : 0;
+  };
+
+  std::vector<Token> tokens;
+  auto literal = [&](size_t i) { tokens.push_back({0, input[i]}); };
+  auto match = [&](int len, int dist) { tokens.push_back({static_cast<uint16_t>(len), static_cast<uint16_t>(dist)}); };
+  size_t i = 0;
+  while (i < input.size()) {
+    int dist = 0;
+    int len = longest(i, &dist);
+    if (len > 0 && i + 1 < input.size()) {
+      // One byte later may start a longer repeat (lazy matching).
+      int nextDist = 0;
+      insert(i);
+      const int next = longest(i + 1, &nextDist);
+      if (next > len) {
+        literal(i);
+        ++i;
+        len = next;
+        dist = nextDist;
+      } else {
+        match(len, dist);
+        for (int k = 1; k < len; ++k) insert(i + static_cast<size_t>(k));
+        i += static_cast<size_t>(len);
+        continue;
+      }
+    }
+    if (len > 0) {
+      match(len, dist);
+      for (int k = 0; k < len; ++k) insert(i + static_cast<size_t>(k));
+      i += static_cast<size_t>(len);
+    } else {
+      literal(i);
+      insert(i);
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+// Huffman code lengths for `freq` of at most `maxBits` each: a Huffman tree
+// (ties broken by node number, so every machine makes the same code), its
+// frequencies halved until it is shallow enough. A code of one used symbol
+// gets a second one, so that every code is complete.
+std::vector<uint8_t> CodeLengths(std::vector<uint32_t> freq, int maxBits) {
+  const size_t n = freq.size();
+  std::vector<uint8_t> lengths(n, 0);
+  std::vector<size_t> used;
+  for (size_t s = 0; s < n; ++s) {
+    if (freq[s] > 0) used.push_back(s);
+  }
+  if (used.empty()) return lengths;
+  if (used.size() == 1) {
+    lengths[used[0]] = 1;
+    lengths[used[0] == 0 ? 1 : 0] = 1;
+    return lengths;
+  }
+  for (;;) {
+    // Nodes 0..m-1 are the used symbols, the rest the tree's inner nodes.
+    const size_t m = used.size();
+    std::vector<uint64_t> weight;
+    for (size_t s : used) weight.push_back(freq[s]);
+    std::vector<size_t> parent(2 * m - 1, 0);
+    using Entry = std::pair<uint64_t, size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    for (size_t k = 0; k < m; ++k) queue.push({weight[k], k});
+    while (queue.size() > 1) {
+      const Entry a = queue.top();
+      queue.pop();
+      const Entry b = queue.top();
+      queue.pop();
+      const size_t node = weight.size();
+      weight.push_back(a.first + b.first);
+      parent[a.second] = node;
+      parent[b.second] = node;
+      queue.push({weight.back(), node});
+    }
+    // Depths from the root (the last node) down: parents come after children.
+    std::vector<int> depth(weight.size(), 0);
+    for (size_t k = weight.size() - 1; k-- > 0;) depth[k] = depth[parent[k]] + 1;
+    int deepest = 0;
+    for (size_t k = 0; k < m; ++k) deepest = std::max(deepest, depth[k]);
+    if (deepest <= maxBits) {
+      for (size_t k = 0; k < m; ++k) lengths[used[k]] = static_cast<uint8_t>(depth[k]);
+      return lengths;
+    }
+    for (size_t s : used) freq[s] = (freq[s] >> 1) | 1u;
   }
 }
 
-void Match(BitWriter& w, int length, int distance) {
-  int li = 28;
-  while (kLengthBase[li] > length) --li;
-  FixedLiteral(w, 257 + li);
-  w.Bits(static_cast<uint32_t>(length - kLengthBase[li]), kLengthExtra[li]);
-  int di = 29;
-  while (kDistBase[di] > distance) --di;
-  w.Code(static_cast<uint32_t>(di), 5);
-  w.Bits(static_cast<uint32_t>(distance - kDistBase[di]), kDistExtra[di]);
+// Canonical codes of `lengths` (RFC 1951, 3.2.2).
+std::vector<uint16_t> CanonicalCodes(const std::vector<uint8_t>& lengths) {
+  std::array<uint16_t, 16> count{};
+  for (uint8_t l : lengths) count[l]++;
+  count[0] = 0;
+  std::array<uint16_t, 16> next{};
+  uint16_t code = 0;
+  for (int bits = 1; bits < 16; ++bits) {
+    code = static_cast<uint16_t>((code + count[static_cast<size_t>(bits - 1)]) << 1);
+    next[static_cast<size_t>(bits)] = code;
+  }
+  std::vector<uint16_t> codes(lengths.size(), 0);
+  for (size_t s = 0; s < lengths.size(); ++s) {
+    if (lengths[s] != 0) codes[s] = next[lengths[s]]++;
+  }
+  return codes;
+}
+
+// A block's literal/length and distance codes, as lengths and codes.
+struct BlockCodes {
+  std::vector<uint8_t> lit, dist;
+  std::vector<uint16_t> litCode, distCode;
+};
+
+BlockCodes FixedCodes() {
+  BlockCodes c;
+  c.lit.assign(288, 8);
+  for (int s = 144; s < 256; ++s) c.lit[static_cast<size_t>(s)] = 9;
+  for (int s = 256; s < 280; ++s) c.lit[static_cast<size_t>(s)] = 7;
+  c.dist.assign(30, 5);
+  c.litCode = CanonicalCodes(c.lit);
+  c.distCode = CanonicalCodes(c.dist);
+  return c;
+}
+
+// The code-length alphabet's run-length form of `lengths` (RFC 1951,
+// 3.2.7): each entry a symbol 0..18 and the value of its extra bits.
+std::vector<std::pair<uint8_t, uint8_t>> LengthRuns(const std::vector<uint8_t>& lengths) {
+  std::vector<std::pair<uint8_t, uint8_t>> out;
+  size_t i = 0;
+  while (i < lengths.size()) {
+    const uint8_t l = lengths[i];
+    size_t run = 1;
+    while (i + run < lengths.size() && lengths[i + run] == l) ++run;
+    i += run;
+    if (l == 0) {
+      while (run >= 11) {
+        const size_t r = std::min<size_t>(run, 138);
+        out.push_back({18, static_cast<uint8_t>(r - 11)});
+        run -= r;
+      }
+      if (run >= 3) {
+        out.push_back({17, static_cast<uint8_t>(run - 3)});
+        run = 0;
+      }
+    } else {
+      out.push_back({l, 0});
+      --run;
+      while (run >= 3) {
+        const size_t r = std::min<size_t>(run, 6);
+        out.push_back({16, static_cast<uint8_t>(r - 3)});
+        run -= r;
+      }
+    }
+    for (; run > 0; --run) out.push_back({l, 0});
+  }
+  return out;
+}
+
+constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr int kRunExtraBits[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
+
+// A block with codes of its own: the header that describes them, then the
+// codes themselves.
+struct DynamicHeader {
+  BlockCodes codes;
+  int hlit = 257, hdist = 1, hclen = 4;
+  std::vector<uint8_t> runLengths;  // of the code-length alphabet
+  std::vector<uint16_t> runCodes;
+  std::vector<std::pair<uint8_t, uint8_t>> runs;
+  size_t bits = 0;  // of the header
+};
+
+DynamicHeader DynamicCodes(const Token* tokens, size_t count) {
+  std::vector<uint32_t> litFreq(286, 0), distFreq(30, 0);
+  for (size_t k = 0; k < count; ++k) {
+    const Token& t = tokens[k];
+    if (t.length == 0) {
+      litFreq[t.value]++;
+    } else {
+      litFreq[static_cast<size_t>(257 + LengthIndex(t.length))]++;
+      distFreq[static_cast<size_t>(DistIndex(t.value))]++;
+    }
+  }
+  litFreq[256] = 1;
+  DynamicHeader h;
+  h.codes.lit = CodeLengths(litFreq, 15);
+  h.codes.dist = CodeLengths(distFreq, 15);
+  // A block without repeats still declares one distance code; two of one
+  // bit keep the code complete.
+  if (std::all_of(h.codes.dist.begin(), h.codes.dist.end(), [](uint8_t l) { return l == 0; })) {
+    h.codes.dist[0] = h.codes.dist[1] = 1;
+  }
+  h.codes.litCode = CanonicalCodes(h.codes.lit);
+  h.codes.distCode = CanonicalCodes(h.codes.dist);
+  while (h.hlit < 286 && std::any_of(h.codes.lit.begin() + h.hlit, h.codes.lit.end(), [](uint8_t l) { return l; })) {
+    ++h.hlit;
+  }
+  h.hdist = 30;
+  while (h.hdist > 1 && h.codes.dist[static_cast<size_t>(h.hdist - 1)] == 0) --h.hdist;
+  std::vector<uint8_t> all(h.codes.lit.begin(), h.codes.lit.begin() + h.hlit);
+  all.insert(all.end(), h.codes.dist.begin(), h.codes.dist.begin() + h.hdist);
+  h.runs = LengthRuns(all);
+  std::vector<uint32_t> runFreq(19, 0);
+  for (const auto& r : h.runs) runFreq[r.first]++;
+  h.runLengths = CodeLengths(runFreq, 7);
+  h.runCodes = CanonicalCodes(h.runLengths);
+  h.hclen = 19;
+  while (h.hclen > 4 && h.runLengths[kCodeLengthOrder[h.hclen - 1]] == 0) --h.hclen;
+  h.bits = 14 + 3 * static_cast<size_t>(h.hclen);
+  for (const auto& r : h.runs) h.bits += h.runLengths[r.first] + static_cast<size_t>(kRunExtraBits[r.first]);
+  return h;
+}
+
+// Bits of the tokens (and the end of the block) in `codes`.
+size_t CodedBits(const BlockCodes& codes, const Token* tokens, size_t count) {
+  size_t bits = codes.lit[256];
+  for (size_t k = 0; k < count; ++k) {
+    const Token& t = tokens[k];
+    if (t.length == 0) {
+      bits += codes.lit[t.value];
+    } else {
+      const int li = LengthIndex(t.length);
+      const int di = DistIndex(t.value);
+      bits += codes.lit[static_cast<size_t>(257 + li)] + kLengthExtra[li] + codes.dist[static_cast<size_t>(di)] +
+              kDistExtra[di];
+    }
+  }
+  return bits;
+}
+
+void WriteTokens(BitWriter& w, const BlockCodes& codes, const Token* tokens, size_t count) {
+  for (size_t k = 0; k < count; ++k) {
+    const Token& t = tokens[k];
+    if (t.length == 0) {
+      w.Code(codes.litCode[t.value], codes.lit[t.value]);
+      continue;
+    }
+    const int li = LengthIndex(t.length);
+    const size_t ls = static_cast<size_t>(257 + li);
+    w.Code(codes.litCode[ls], codes.lit[ls]);
+    w.Bits(static_cast<uint32_t>(t.length - kLengthBase[li]), kLengthExtra[li]);
+    const int di = DistIndex(t.value);
+    const size_t ds = static_cast<size_t>(di);
+    w.Code(codes.distCode[ds], codes.dist[ds]);
+    w.Bits(static_cast<uint32_t>(t.value - kDistBase[di]), kDistExtra[di]);
+  }
+  w.Code(codes.litCode[256], codes.lit[256]);
+}
+
+// One block of `tokens`, which stand for input[begin, end): stored, with
+// the fixed codes or with codes of its own, whichever is shortest.
+void WriteBlock(BitWriter& w, const ByteVector& input, size_t begin, size_t end, const Token* tokens, size_t count,
+                bool last) {
+  static const BlockCodes fixed = FixedCodes();
+  const DynamicHeader dynamic = DynamicCodes(tokens, count);
+  const size_t fixedBits = 3 + CodedBits(fixed, tokens, count);
+  const size_t dynamicBits = 3 + dynamic.bits + CodedBits(dynamic.codes, tokens, count);
+  const size_t pad = (8 - (w.bitCount() + 3) % 8) % 8;
+  const size_t storedBits = 3 + pad + 32 + 8 * (end - begin);
+  if (storedBits <= fixedBits && storedBits <= dynamicBits) {
+    w.Bits(last ? 1 : 0, 1);
+    w.Bits(0, 2);
+    w.AlignToByte();
+    const uint32_t len = static_cast<uint32_t>(end - begin);
+    w.Bits(len, 16);
+    w.Bits(len ^ 0xFFFFu, 16);
+    for (size_t i = begin; i < end; ++i) w.Bits(input[i], 8);
+    return;
+  }
+  w.Bits(last ? 1 : 0, 1);
+  if (fixedBits <= dynamicBits) {
+    w.Bits(1, 2);
+    WriteTokens(w, fixed, tokens, count);
+    return;
+  }
+  w.Bits(2, 2);
+  w.Bits(static_cast<uint32_t>(dynamic.hlit - 257), 5);
+  w.Bits(static_cast<uint32_t>(dynamic.hdist - 1), 5);
+  w.Bits(static_cast<uint32_t>(dynamic.hclen - 4), 4);
+  for (int k = 0; k < dynamic.hclen; ++k) w.Bits(dynamic.runLengths[kCodeLengthOrder[k]], 3);
+  for (const auto& [symbol, extra] : dynamic.runs) {
+    w.Code(dynamic.runCodes[symbol], dynamic.runLengths[symbol]);
+    w.Bits(extra, kRunExtraBits[symbol]);
+  }
+  WriteTokens(w, dynamic.codes, tokens, count);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,74 +605,22 @@ class Inflater {
 }  // namespace
 
 ByteVector Deflate(const ByteVector& input) {
-  constexpr int kHashBits = 12;
-  constexpr int kWindow = 32768;
-  constexpr int kMaxChain = 256;
-  std::vector<int> head(1 << kHashBits, -1);
-  std::vector<int> prev(input.size(), -1);
-  auto hash = [&](size_t i) { return ((input[i] << 8) ^ (input[i + 1] << 4) ^ input[i + 2]) & ((1 << kHashBits) - 1); };
-  auto insert = [&](size_t i) {
-    if (i + 2 >= input.size()) return;
-    const int h = hash(i);
-    prev[i] = head[static_cast<size_t>(h)];
-    head[static_cast<size_t>(h)] = static_cast<int>(i);
-  };
-  // The longest earlier repeat of the bytes at `i` (length 0 when none of 3).
-  auto longest = [&](size_t i, int* bestDist) {
-    int best = 0;
-    if (i + 2 >= input.size()) return 0;
-    const int maxLen = static_cast<int>(std::min<size_t>(258, input.size() - i));
-    int candidate = head[static_cast<size_t>(hash(i))];
-    for (int chain = 0; candidate >= 0 && chain < kMaxChain; ++chain) {
-      const int dist = static_cast<int>(i) - candidate;
-      if (dist > kWindow) break;
-      int len = 0;
-      while (len < maxLen && input[static_cast<size_t>(candidate + len)] == input[i + static_cast<size_t>(len)]) ++len;
-      if (len > best) {
-        best = len;
-        *bestDist = dist;
-        if (len == maxLen) break;
-      }
-      candidate = prev[static_cast<size_t>(candidate)];
-    }
-    return best >= 3 ? best : 0;
-  };
-
+  // Blocks of at most kBlockBytes of input, each coded as suits it best (a
+  // stored block holds at most 65535 bytes).
+  constexpr size_t kBlockBytes = 32768;
+  const std::vector<Token> tokens = Parse(input);
   BitWriter w;
-  w.Bits(1, 1);  // the last block
-  w.Bits(1, 2);  // fixed codes
-  size_t i = 0;
-  while (i < input.size()) {
-    int dist = 0;
-    int len = longest(i, &dist);
-    if (len > 0 && i + 1 < input.size()) {
-      // One byte later may start a longer repeat (lazy matching).
-      int nextDist = 0;
-      insert(i);
-      const int next = longest(i + 1, &nextDist);
-      if (next > len) {
-        FixedLiteral(w, input[i]);
-        ++i;
-        len = next;
-        dist = nextDist;
-      } else {
-        Match(w, len, dist);
-        for (int k = 1; k < len; ++k) insert(i + static_cast<size_t>(k));
-        i += static_cast<size_t>(len);
-        continue;
-      }
+  size_t first = 0, begin = 0;
+  do {
+    size_t last = first, end = begin;
+    while (last < tokens.size() && end - begin < kBlockBytes) {
+      end += tokens[last].length == 0 ? 1 : tokens[last].length;
+      ++last;
     }
-    if (len > 0) {
-      Match(w, len, dist);
-      for (int k = 0; k < len; ++k) insert(i + static_cast<size_t>(k));
-      i += static_cast<size_t>(len);
-    } else {
-      FixedLiteral(w, input[i]);
-      insert(i);
-      ++i;
-    }
-  }
-  FixedLiteral(w, 256);
+    WriteBlock(w, input, begin, end, tokens.data() + first, last - first, last == tokens.size());
+    first = last;
+    begin = end;
+  } while (first < tokens.size());
   return w.Finish();
 }
 

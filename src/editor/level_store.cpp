@@ -32,6 +32,14 @@ std::string Slug(const std::string& name) {
   return out.empty() ? "level" : out;
 }
 
+// The text of a level's file.
+std::string FileText(const OwnLevel& level) {
+  std::string text = "{\"name\":" + Quoted(level.name);
+  if (level.proof) text += ",\"proof\":" + WriteProof(*level.proof);
+  text += ",\"level\":" + level.levelText + "}\n";
+  return text;
+}
+
 }  // namespace
 
 fs::path OwnLevelsFolder(const fs::path& dataDir) { return dataDir / "levels"; }
@@ -49,10 +57,20 @@ bool SaveOwnLevel(const fs::path& dataDir, OwnLevel& level, std::string* error) 
     for (int i = 2; fs::exists(file, ec) && i < 10000; ++i) file = folder / (base + "-" + std::to_string(i) + ".json");
     level.file = file;
   }
-  std::string text = "{\"name\":" + Quoted(level.name);
-  if (level.proof) text += ",\"proof\":" + WriteProof(*level.proof);
-  text += ",\"level\":" + level.levelText + "}\n";
+  const std::string text = FileText(level);
   return platform::WriteFileAtomic(level.file, platform::Bytes(text.begin(), text.end()), error);
+}
+
+std::optional<fs::path> FindSameOwnLevel(const fs::path& dataDir, const OwnLevel& level) {
+  const std::string text = FileText(level);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(OwnLevelsFolder(dataDir), ec)) {
+    if (e.path().extension() != ".json" || !e.is_regular_file(ec) || e.file_size(ec) != text.size()) continue;
+    std::string error;
+    auto existing = platform::ReadTextFile(e.path(), &error);
+    if (existing && *existing == text) return e.path();
+  }
+  return std::nullopt;
 }
 
 std::optional<OwnLevel> ReadOwnLevel(const fs::path& file, std::string* error) {

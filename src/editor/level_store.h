@@ -35,6 +35,10 @@ std::filesystem::path OwnLevelsFolder(const std::filesystem::path& dataDir);
 /// after the name) and sets level.file. False with a message on failure.
 bool SaveOwnLevel(const std::filesystem::path& dataDir, OwnLevel& level, std::string* error);
 
+/// The file of the levels folder that holds exactly what SaveOwnLevel would
+/// write for `level` (the same name, proof and level text), if there is one.
+std::optional<std::filesystem::path> FindSameOwnLevel(const std::filesystem::path& dataDir, const OwnLevel& level);
+
 /// Every own level that reads, by name; each file that does not read adds
 /// "<file>: <reason>" to *problems.
 std::vector<OwnLevel> ListOwnLevels(const std::filesystem::path& dataDir, std::vector<std::string>* problems);

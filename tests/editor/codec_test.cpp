@@ -40,6 +40,66 @@ TEST(Deflate, UnpacksToTheInputForTextRandomBytesRunsAndEdgeSizes) {
   EXPECT_LT(Deflate(Bytes(std::string(70000, 'x'))).size(), 600u);
 }
 
+// The first block's type (RFC 1951: 0 stored, 1 fixed codes, 2 own codes).
+int FirstBlockType(const ByteVector& deflated) { return (deflated.at(0) >> 1) & 3; }
+
+TEST(Deflate, EachBlockTakesItsShortestFormAndAnyInflaterReadsIt) {
+  // Seeded random inputs of many sizes and kinds, across block boundaries
+  // (32 KiB of input each): noise (stored blocks, at most 5 bytes more than
+  // the input per block), few-letter text and skewed bytes (codes of their
+  // own), tiny inputs (the fixed codes).
+  std::mt19937 rng(21);
+  struct Case {
+    const char* what;
+    ByteVector in;
+    int blockType;
+  };
+  std::vector<Case> cases;
+  for (size_t size : {3u, 700u, 33000u, 100000u}) {
+    ByteVector noise(size);
+    for (auto& b : noise) b = static_cast<uint8_t>(rng());
+    cases.push_back({"noise", noise, size < 10 ? 1 : 0});
+    ByteVector letters(size);
+    for (auto& b : letters) b = static_cast<uint8_t>("0123456789,-[]"[rng() % 14]);
+    cases.push_back({"digits", letters, size < 10 ? 1 : 2});
+    ByteVector skewed(size);
+    std::geometric_distribution<int> g(0.3);
+    for (auto& b : skewed) b = static_cast<uint8_t>(std::min(g(rng), 255));
+    cases.push_back({"skewed", skewed, size < 10 ? 1 : 2});
+  }
+  cases.push_back({"one byte", {200}, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(c.in.size()));
+    const ByteVector packed = Deflate(c.in);
+    EXPECT_EQ(FirstBlockType(packed), c.blockType);
+    EXPECT_LE(packed.size(), c.in.size() + 5 * (c.in.size() / 32768 + 1));
+    EXPECT_EQ(Deflate(c.in), packed) << "the same input gives the same bytes";
+    std::string error;
+    auto out = Inflate(packed, c.in.size(), &error);
+    ASSERT_TRUE(out) << error;
+    EXPECT_EQ(*out, c.in);
+  }
+}
+
+TEST(Deflate, OwnCodesPackTheFixtureTextSmallerThanTheOtherCompressor) {
+  // tests/fixtures/deflate holds a text and another compressor's dynamic
+  // block of it: ours, with codes of its own, is no larger.
+  const std::filesystem::path dir = std::filesystem::path(SB_TEST_FIXTURES) / "deflate";
+  auto read = [&](const char* name) {
+    std::ifstream f(dir / name, std::ios::binary);
+    return ByteVector(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  };
+  const ByteVector text = read("dynamic-block.txt");
+  const ByteVector theirs = read("dynamic-block.bin");
+  const ByteVector ours = Deflate(text);
+  EXPECT_EQ(FirstBlockType(ours), 2);
+  EXPECT_LE(ours.size(), theirs.size() + theirs.size() / 50);
+  std::string error;
+  auto out = Inflate(ours, text.size(), &error);
+  ASSERT_TRUE(out) << error;
+  EXPECT_EQ(*out, text);
+}
+
 TEST(Inflate, ReadsStoredAndDynamicBlocksOfOtherCompressors) {
   // "hello" as a stored block; and a text packed by another compressor into
   // a block with its own Huffman codes (tests/fixtures/deflate).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "editor/base64url.h"
 #include "editor/deflate.h"
@@ -62,6 +63,27 @@ TEST(ShareCode, EveryCatalogueLevelComesBackAsTheSameTextAndTree) {
   }
   EXPECT_EQ(levels, 23);
   RecordProperty("largest_code", static_cast<int>(largest));
+}
+
+TEST(ShareCode, ACodeWhoseBlockHasTheFixedCodesStillOpens) {
+  // Level 1's code as `sandblobs-cli share --level 1` made it while the
+  // compressor wrote only the fixed codes: version 1 reads it as it is.
+  std::ifstream f(fs::path(SB_TEST_FIXTURES) / "share/level-1-fixed-codes.code");
+  std::string code;
+  std::getline(f, code);
+  const ByteVector packed = *DecodeBase64Url(code);
+  ASSERT_EQ((packed.at(5) >> 1) & 3, 1) << "the fixture's block has the fixed codes";
+  std::string error;
+  auto shared = DecodeShareCode(code, &error);
+  ASSERT_TRUE(shared) << error;
+  EXPECT_EQ(shared->name, "Level 1");
+  EXPECT_EQ(shared->levelText, LevelText(Catalogue() / "Level_0_R.json"));
+  // Packed again it is smaller and reads back the same.
+  const std::string again = EncodeShareCode(shared->name, shared->levelText, shared->proof);
+  EXPECT_LT(again.size(), code.size());
+  auto back = DecodeShareCode(again, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(WriteProof(back->proof), WriteProof(shared->proof));
 }
 
 TEST(ShareCode, RefusesDamagedTamperedAndOversizedCodes) {

@@ -4,11 +4,7 @@
 # the refusal (tests/tools/CMakeLists.txt); strike it from here once the
 # level passes it. The second pass lists what CI runs there: Descent levels
 # all but the scribbles, the others their hint run.
-set(sb_known_faults_6 scribbles)  # Level_AAK_R
-set(sb_known_faults_7 scribbles)  # Level_AAJ_R
 set(sb_known_faults_8 realtime layout)  # Level_AAQ_F
-set(sb_known_faults_9 scribbles)  # Level_AAE_R
-set(sb_known_faults_13 realtime scribbles layout)  # Level_AAM_R
 set(sb_known_faults_16 scribbles)  # Level_AAA_R
 set(sb_known_faults_17 naive layout)  # Level_AAW_F
 set(sb_known_faults_18 scribbles twist)  # Level_AAN_R

@@ -1,10 +1,13 @@
 // Share codes end to end: a catalogue level's own solution, played with a
 // finger in real time and recorded, becomes a code; importing the code
 // replays its proof headless, wins, and keeps the level among the player's
-// own, the same text that was shared. A code that is refused, or whose proof
-// does not win, keeps nothing.
+// own, the same text that was shared, and leaves the player's saved
+// progress alone. A code that is refused, or whose proof does not win, keeps
+// nothing.
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -15,8 +18,10 @@
 #include "cli/args.h"
 #include "cli/levels.h"
 #include "cli/share.h"
+#include "cli/start_level.h"
 #include "editor/level_store.h"
 #include "editor/share_code.h"
+#include "game/save_file.h"
 
 namespace sb::tools {
 namespace {
@@ -29,6 +34,11 @@ fs::path Folder(const std::string& tag) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream f(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 json Share(int level, const fs::path& dir, int* status) {
@@ -63,10 +73,18 @@ TEST_P(ShareEveryLevel, ItsSolutionMakesACodeThatImportsProvenAndWhole) {
   ASSERT_TRUE(shared["won"].get<bool>());
   const std::string code = shared["code"].get<std::string>();
 
+  // The player is on level 3: importing (its replay wins) leaves the saved
+  // progress as it was, byte for byte, and sends no reports.
+  std::string error;
+  fs::create_directories(dir / "player");
+  ASSERT_TRUE(WriteStartLevel(dir / "player", 3, &error)) << error;
+  const auto saveBytes = [&] { return ReadBytes(dir / "player" / std::string(game::kSaveFileName)); };
+  const std::string saved = saveBytes();
   json imported;
   ASSERT_EQ(Import("https://example.invalid/#level=" + code, dir / "player", &imported), 0) << imported.dump();
+  EXPECT_EQ(saveBytes(), saved) << "the import's replay left the saved progress alone";
+  EXPECT_FALSE(fs::exists(dir / "player" / "analytics.jsonl"));
   EXPECT_TRUE(imported["won"].get<bool>());
-  std::string error;
   auto decoded = editor::DecodeShareCode(code, &error);
   ASSERT_TRUE(decoded) << error;
   EXPECT_EQ(imported["frame"].get<int>(), decoded->proof.wonFrame) << "the replay wins in the frame the try did";
@@ -79,11 +97,7 @@ TEST_P(ShareEveryLevel, ItsSolutionMakesACodeThatImportsProvenAndWhole) {
   fs::remove_all(dir);
 }
 
-// Level 13 is left out while its plank lands on its edge when the solution
-// is drawn at a player's pace (it is won only with the hint's pause).
-INSTANTIATE_TEST_SUITE_P(Catalogue, ShareEveryLevel,
-                         ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                           23),
+INSTANTIATE_TEST_SUITE_P(Catalogue, ShareEveryLevel, ::testing::Range(1, 24),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST(ShareImport, ACodeThatIsRefusedOrDoesNotWinKeepsNothing) {
@@ -112,6 +126,13 @@ TEST(ShareImport, ACodeThatIsRefusedOrDoesNotWinKeepsNothing) {
   EXPECT_FALSE(line["won"].get<bool>());
   std::vector<std::string> problems;
   EXPECT_TRUE(editor::ListOwnLevels(dir / "player", &problems).empty());
+
+  // The same code twice: one file, named by both imports.
+  json first, second;
+  ASSERT_EQ(Import(shared["code"].get<std::string>(), dir / "player", &first), 0) << first.dump();
+  ASSERT_EQ(Import(shared["code"].get<std::string>(), dir / "player", &second), 0) << second.dump();
+  EXPECT_EQ(second["file"], first["file"]);
+  EXPECT_EQ(editor::ListOwnLevels(dir / "player", &problems).size(), 1u);
   fs::remove_all(dir);
 }
 

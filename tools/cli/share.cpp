@@ -8,6 +8,8 @@
 
 #include "app/play_scene.h"
 #include "app/proof_replay.h"
+#include "app/shared_level_opening.h"
+#include "cli/finger_run.h"
 #include "cli/levels.h"
 #include "cli/temp_folder.h"
 #include "editor/level_store.h"
@@ -27,17 +29,8 @@ namespace sb::tools {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
 // A player's pace: strokes at 4 units a second, a breath between them.
-constexpr float kSpeed = 4.0f;
-constexpr double kMinGap = 0.4;
-constexpr double kTrySeconds = 40.0;
-// A Descent shaft taller than the screen is dug as solve digs it: lifted
-// where the way leaves the screen, resumed once the camera shows more.
-constexpr float kEdgeMargin = 40.0f;
-constexpr float kResumeLookahead = 1.5f;
+constexpr float kShareGap = 0.4f;
 
 int Refuse(const std::string& msg) {
   std::fprintf(stderr, "sandblobs-cli: %s\n", msg.c_str());
@@ -51,139 +44,40 @@ fs::path ImportDataDir(const CliArgs& args) {
   return args.dataDir.empty() ? platform::DefaultDataDirectory() : fs::path(args.dataDir);
 }
 
-std::unique_ptr<platform::Engine> NewEngine(platform::HeadlessGl& gl, const fs::path& dataDir, const CliArgs& args) {
-  platform::EngineConfig config;
-  config.screen = {gl.width(), gl.height()};
-  config.dataDirectory = dataDir;
-  config.contentDirectory = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
-  auto engine = std::make_unique<platform::Engine>(config);
-  gl.AttachTo(*engine);
-  engine->SetDrawing(false);
-  return engine;
+fs::path ContentDir(const CliArgs& args) {
+  return args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
 }
 
-vec2 ToScreen(vec2 world) {
-  platform::Camera* cam = platform::Camera::Main();
-  if (!cam) return world;
-  const vec3 s = cam->WorldToScreenPoint(vec3(world, 0.0f));
-  return vec2(s.x, s.y);
-}
-
-bool Sees(vec2 world, vec2 screen, float margin) {
-  const vec2 s = ToScreen(world);
-  return s.x >= margin && s.y >= margin && s.x <= screen.x - margin && s.y <= screen.y - margin;
-}
-
-// Plays the level's strokes with a finger and records the try. Returns the
-// proof once won, or nullopt with the reason.
-std::optional<editor::Proof> RecordTry(platform::Engine& engine, app::PlayScene& scene,
-                                       const std::vector<TracedStroke>& strokes, std::string* why) {
-  const vec2 screen(static_cast<float>(kWidth), static_cast<float>(kHeight));
-  platform::Input& input = engine.input();
+// Plays the level's strokes freely with a finger (play tapped with it too)
+// and records the try. Returns the proof once won, or nullopt with the
+// reason.
+std::optional<editor::Proof> RecordTry(Game& game, const std::vector<TracedStroke>& strokes, std::string* why) {
+  platform::Input& input = game.input();
   editor::ProofRecorder recorder;
-  recorder.Start(kWidth, kHeight, input.frameIndex());
+  recorder.Start(static_cast<int32_t>(game.screenSize().x), static_cast<int32_t>(game.screenSize().y),
+                 input.frameIndex());
   input.SetWholePixels(true);
   input.SetObserver([&](const platform::FingerEvent& e) { recorder.Observe(e); });
-  enum class Step { Tap, Release, Wait, Trace, Lift, WaitView, WaitWin };
-  Step step = Step::Tap;
-  constexpr int kFinger = 1;
-  long frame = 0;
-  double readyAt = 0.0, playedAt = -1.0;
-  size_t stroke = 0, next = 1;
-  vec2 at(0.0f);
-  const float perFrame = kSpeed * static_cast<float>(kFrame);
-  auto ahead = [&](float distance) {
-    vec2 p = at;
-    size_t n = next;
-    while (distance > 0.0f && n < strokes[stroke].points.size()) {
-      const vec2 d = strokes[stroke].points[n] - p;
-      const float len = Length(d);
-      if (len <= distance) {
-        p = strokes[stroke].points[n++];
-        distance -= len;
-      } else {
-        p += d * (distance / len);
-        distance = 0.0f;
-      }
-    }
-    return std::pair{p, n};
-  };
-  auto screenName = [&] {
-    return scene.refs.master->uiManager ? scene.refs.master->uiManager->CurrentScreen() : std::string("none");
-  };
-  while (true) {
-    const double now = static_cast<double>(frame) * kFrame;
-    switch (step) {
-      case Step::Tap:
-        if (screenName() == "start") {
-          input.FingerDown(kFinger, screen * 0.5f);
-          step = Step::Release;
-        } else if (now > 10.0) {
-          *why = "the start screen never showed";
-          return std::nullopt;
-        }
-        break;
-      case Step::Release:
-        input.FingerUp(kFinger, screen * 0.5f);
-        step = Step::Wait;
-        readyAt = now + kMinGap + (strokes.empty() ? 0.0 : strokes[0].delay);
-        playedAt = now;
-        break;
-      case Step::Wait:
-        if (stroke >= strokes.size()) {
-          step = Step::WaitWin;
-        } else if (now + 1e-9 >= readyAt && Sees(strokes[stroke].points.front(), screen, kEdgeMargin)) {
-          at = strokes[stroke].points.front();
-          next = 1;
-          input.FingerDown(kFinger, ToScreen(at));
-          step = Step::Trace;
-        }
-        break;
-      case Step::Trace: {
-        auto [p, n] = ahead(perFrame);
-        if (!Sees(p, screen, kEdgeMargin)) {
-          input.FingerUp(kFinger, ToScreen(at));
-          step = Step::WaitView;
-          break;
-        }
-        at = p;
-        next = n;
-        input.FingerMove(kFinger, ToScreen(at));
-        if (next >= strokes[stroke].points.size()) step = Step::Lift;
-        break;
-      }
-      case Step::Lift:
-        input.FingerUp(kFinger, ToScreen(at));
-        ++stroke;
-        readyAt = now + std::max<double>(kMinGap, stroke < strokes.size() ? strokes[stroke].delay : 0.0);
-        step = Step::Wait;
-        break;
-      case Step::WaitView:
-        if (Sees(ahead(kResumeLookahead).first, screen, kEdgeMargin)) {
-          input.FingerDown(kFinger, ToScreen(at));
-          step = Step::Trace;
-        }
-        break;
-      case Step::WaitWin:
-        break;
-    }
-    engine.Frame(kFrame);
-    ++frame;
-    if (scene.wins() > 0) {
-      recorder.Won(input.frameIndex() - 1);
-      input.SetObserver(nullptr);
-      if (!recorder.exact()) {
-        *why = "the try held positions that are not whole pixels";
-        return std::nullopt;
-      }
-      return recorder.proof();
-    }
-    if (playedAt >= 0.0 && now - playedAt > kTrySeconds) {
-      *why = "not won within " + std::to_string(static_cast<int>(kTrySeconds)) + " s of play";
-      input.SetObserver(nullptr);
-      return std::nullopt;
-    }
+  Pace pace;
+  pace.speed = kTraceSpeed;
+  pace.gap = kShareGap;
+  pace.tapWithFinger = true;
+  const Outcome outcome = PlayStrokes(game, Planned(strokes), pace);
+  input.SetObserver(nullptr);
+  if (!outcome.won) {
+    *why = outcome.reason;
+    return std::nullopt;
   }
+  recorder.Won(input.frameIndex() - 1);
+  if (!recorder.exact()) {
+    *why = "the try held positions that are not whole pixels";
+    return std::nullopt;
+  }
+  if (!recorder.complete()) {
+    *why = "the try went past a proof's limits (time, events or fingers)";
+    return std::nullopt;
+  }
+  return recorder.proof();
 }
 
 }  // namespace
@@ -220,15 +114,16 @@ int ShareLevel(const CliArgs& args, std::ostream& out) {
   const fs::path dataDir = own ? own->path() : fs::path(args.dataDir);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
-  auto gl = platform::HeadlessGl::Create(kWidth, kHeight, &error);
+  auto gl = platform::HeadlessGl::Create(kScreenWidth, kScreenHeight, &error);
   if (!gl) return Refuse("headless GL: " + error);
-  auto engine = NewEngine(*gl, dataDir, args);
-  auto scene = app::BuildPlayScene(*engine, &error);
-  if (!scene) return Refuse(error);
-  scene->refs.levelManager->customLevel = level;
+  std::optional<editor::Proof> proof;
   std::string why;
-  auto proof = RecordTry(*engine, *scene, strokes, &why);
-  engine->Shutdown();
+  {
+    auto game = Game::Start(dataDir, ContentDir(args), *gl, {}, "share", &error);
+    if (!game) return Refuse(error);
+    game->scene().refs.levelManager->customLevel = level;
+    proof = RecordTry(*game, strokes, &why);
+  }
   nlohmann::ordered_json line;
   line["name"] = name;
   if (!proof) {
@@ -238,7 +133,7 @@ int ShareLevel(const CliArgs& args, std::ostream& out) {
     return 1;
   }
   // The proof is checked as an importer checks it, in a fresh game.
-  auto check = NewEngine(*gl, dataDir, args);
+  auto check = HeadlessEngine(*gl, dataDir, ContentDir(args));
   const app::ProofReplay replay = app::ReplayProof(*check, level, *proof);
   check->Shutdown();
   line["won"] = replay.won;
@@ -261,33 +156,45 @@ int ImportLevel(const CliArgs& args, std::ostream& out) {
     if (!text) return Refuse("cannot read code: " + error);
     code = *text;
   }
-  auto shared = editor::DecodeShareCode(editor::CodeFromLink(code), &error);
-  if (!shared) return Refuse(error);
+  app::SharedLevelOpening opening(code);
+  if (opening.refused()) return Refuse(opening.error());
   const fs::path dataDir = ImportDataDir(args);
   std::error_code ec;
   fs::create_directories(dataDir, ec);
   if (ec) return Refuse("cannot create data folder '" + dataDir.string() + "': " + ec.message());
-  auto gl = platform::HeadlessGl::Create(shared->proof.screenWidth, shared->proof.screenHeight, &error);
+  // The replay plays in a folder of its own: its win must not advance the
+  // player's saved level.
+  TemporaryFolder scratch("sandblobs-import", &error);
+  if (!scratch.ok()) return Refuse("cannot make a folder for the replay: " + error);
+  const editor::Proof& proof = opening.shared()->proof;
+  auto gl = platform::HeadlessGl::Create(proof.screenWidth, proof.screenHeight, &error);
   if (!gl) return Refuse("headless GL: " + error);
-  auto engine = NewEngine(*gl, dataDir, args);
-  const app::ProofReplay replay = app::ReplayProof(*engine, shared->level, shared->proof);
-  engine->Shutdown();
+  {
+    platform::Engine engine(opening.ReplayConfig(scratch.path(), ContentDir(args)));
+    gl->AttachTo(engine);
+    if (opening.Start(engine)) {
+      while (!opening.Step()) {
+      }
+    }
+    engine.Shutdown();
+  }
+  const app::ProofReplay& replay = opening.replay();
   if (!replay.error.empty()) return Refuse(replay.error);
   nlohmann::ordered_json line;
-  line["name"] = shared->name;
+  line["name"] = opening.shared()->name;
   line["won"] = replay.won;
   line["frame"] = replay.frame;
+  const std::string told = opening.Finish(dataDir);
   if (!replay.won) {
     line["reason"] = "its proof does not win the level: it was not kept";
     out << JsonLine(line) << "\n";
     return 1;
   }
-  editor::OwnLevel own{shared->name, shared->levelText, shared->proof, {}};
-  if (!editor::SaveOwnLevel(dataDir, own, &error)) {
-    std::fprintf(stderr, "sandblobs-cli: cannot keep the level: %s\n", error.c_str());
+  if (!opening.kept()) {
+    std::fprintf(stderr, "sandblobs-cli: %s\n", told.c_str());
     return 1;
   }
-  line["file"] = own.file.string();
+  line["file"] = opening.kept()->file.string();
   out << JsonLine(line) << "\n";
   return 0;
 }

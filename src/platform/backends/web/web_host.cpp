@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -106,6 +107,32 @@ EM_JS(int, sb_web_js_choose_file, (), {
   Module["sbChooseProgressFile"]();
   return 1;
 });
+// The page address's fragment "#name=VALUE": VALUE, or "" (written into
+// `out`; a longer value is cut, and the caller refuses it as too long).
+EM_JS(void, sb_web_js_fragment, (const char* name, char* out, int size), {
+  // (No regular expressions here: the macro's text is the code's tokens.)
+  var key = UTF8ToString(name) + "=";
+  var hash = typeof location != "undefined" ? location.hash : "";
+  if (hash.charAt(0) == "#") hash = hash.substring(1);
+  var value = "";
+  hash.split("&").forEach(function(part) {
+    if (part.indexOf(key) == 0) value = part.substring(key.length);
+  });
+  stringToUTF8(value, out, size);
+});
+EM_JS(void, sb_web_js_clear_fragment, (), {
+  if (typeof history != "undefined" && history.replaceState && location.hash) {
+    history.replaceState(history.state, "", location.pathname + location.search);
+  }
+});
+EM_JS(void, sb_web_js_notice, (const char* line), {
+  var text = UTF8ToString(line);
+  console.log("sandblobs: " + text);
+  if (Module["sbNotice"]) Module["sbNotice"](text);
+});
+EM_JS(void, sb_web_js_prelude, (const char* label, double progress), {
+  if (Module["sbOnPrelude"]) Module["sbOnPrelude"](UTF8ToString(label), progress);
+});
 // "granted", "refused", "unavailable" or "asking", written into `out`.
 EM_JS(void, sb_web_js_storage_state, (char* out, int size),
       { stringToUTF8(Module["sbStorageState"] ? Module["sbStorageState"]() : "unavailable", out, size); });
@@ -167,6 +194,21 @@ struct Host {
 };
 
 Host* g_host = nullptr;
+
+// Milliseconds of prelude work per animation frame.
+constexpr double kPreludeSliceMs = 24.0;
+// Longest fragment value read (a share code's limit is below it).
+constexpr int kMaxFragment = 32 * 1024;
+
+// The game's prelude while it runs, with its engine and the host that waits
+// for it (g_host stays null meanwhile: the page's test interface sees no
+// game yet).
+struct PendingStart {
+  std::unique_ptr<Host> host;
+  std::unique_ptr<Engine> engine;
+  bool working = false;
+};
+PendingStart* g_pending = nullptr;
 
 const char* TouchPhaseName(TouchPhase p) {
   switch (p) {
@@ -315,7 +357,31 @@ void RunOneFrame(Host& host, double deltaSeconds) {
   }
 }
 
+bool StartGame(std::unique_ptr<Host> host);
+
+void PreludeSlice() {
+  PendingStart& pending = *g_pending;
+  WebPrelude& prelude = *pending.host->game.prelude;
+  const double start = emscripten_get_now();
+  bool finished = !pending.working;
+  double progress = 0.0;
+  while (!finished && emscripten_get_now() - start < kPreludeSliceMs) finished = prelude.step(&progress);
+  sb_web_js_prelude(prelude.label.c_str(), finished ? 1.0 : progress);
+  if (!finished) return;
+  pending.engine->Shutdown();
+  pending.engine.reset();
+  if (prelude.done) prelude.done();
+  std::unique_ptr<Host> host = std::move(pending.host);
+  delete g_pending;
+  g_pending = nullptr;
+  if (!StartGame(std::move(host))) emscripten_cancel_main_loop();
+}
+
 void Tick() {
+  if (g_pending != nullptr) {
+    PreludeSlice();
+    return;
+  }
   Host& host = *g_host;
   double now = emscripten_get_now();
   if (host.paused || host.contextLost) {
@@ -372,6 +438,17 @@ const char* Reply(const std::string& text) {
 
 int WebPageOption(const char* name, int fallback) { return sb_web_js_number_option(name, fallback); }
 
+std::string WebPageFragment(const char* name) {
+  std::string out(kMaxFragment + 1, '\0');
+  sb_web_js_fragment(name, out.data(), static_cast<int>(out.size()));
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+void ClearWebPageFragment() { sb_web_js_clear_fragment(); }
+
+void ShowWebNotice(const std::string& line) { sb_web_js_notice(line.c_str()); }
+
 int RunWebGame(WebGame game) {
   // The start-up's stages for the page's timeline (performance marks
   // "sandblobs-main", "-context", "-scene"; the page adds "-first-frame").
@@ -392,6 +469,30 @@ int RunWebGame(WebGame game) {
   std::error_code ec;
   fs::create_directories(kWebDataDirectory, ec);
 
+  if (host->game.prelude) {
+    // The prelude's engine first; the game starts once it is done.
+    WebPrelude& prelude = *host->game.prelude;
+    g_pending = new PendingStart();
+    g_pending->engine = std::make_unique<Engine>(prelude.config);
+    g_pending->engine->AttachGpu();
+    g_pending->engine->SetDrawing(false);
+    g_pending->working = prelude.start && prelude.start(*g_pending->engine);
+    g_pending->host = std::move(host);
+    sb_web_js_prelude(prelude.label.c_str(), 0.0);
+    emscripten_set_main_loop(Tick, 0, 0);
+    return 0;
+  }
+  if (!StartGame(std::move(host))) return 1;
+  emscripten_set_main_loop(Tick, 0, 0);
+  return 0;
+}
+
+namespace {
+
+// Makes the game's engine and scene and hands the host to the frame loop;
+// false (after showing the message on the page) when the scene cannot be
+// built.
+bool StartGame(std::unique_ptr<Host> host) {
   EngineConfig config;
   config.screen = MeasureCanvas();
   config.dataDirectory = kWebDataDirectory;
@@ -408,7 +509,7 @@ int RunWebGame(WebGame game) {
   std::string error;
   if (!g_host->game.build || !g_host->game.build(*g_host->engine, &error)) {
     sb_web_js_error(("the game could not start: " + error).c_str());
-    return 1;
+    return false;
   }
   sb_web_js_mark("scene");
   // The scene may have written the save file while it was built.
@@ -416,10 +517,11 @@ int RunWebGame(WebGame game) {
 
   emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, OnContextLost);
   emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, OnContextRestored);
-  emscripten_set_main_loop(Tick, 0, 0);
   sb_web_js_host_ready();
-  return 0;
+  return true;
 }
+
+}  // namespace
 
 }  // namespace sb::platform
 

@@ -5,7 +5,9 @@
 //   1. before main: the page runtime (web_runtime.js) mounts the persistent
 //      IndexedDB-backed data folder at /data and copies its files in, so the
 //      save file is on disk before the game's progress store starts;
-//   2. RunWebGame: a WebGL2 context on the page's canvas, the canvas sized to
+//   2. RunWebGame: a WebGL2 context on the page's canvas; first the game's
+//      prelude when it has one (WebPrelude: its own engine, a slice per
+//      animation frame, then gone); then the canvas sized to
 //      its CSS box times the device pixel ratio, the engine created with that
 //      screen, /data and the packed content at /content, the game's scene
 //      built, then the frame loop handed to requestAnimationFrame;
@@ -41,6 +43,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,24 @@
 #include "platform/engine.h"
 
 namespace sb::platform {
+
+/// Work the page does before the game starts (checking a shared level's
+/// proof), on an engine of its own: made on the page's GL context with
+/// `config` (drawing off), stepped a slice of a few milliseconds per
+/// animation frame so that the page stays responsive, and gone before the
+/// game's engine is made.
+struct WebPrelude {
+  EngineConfig config;
+  /// Shown on the loading screen while it runs, with its progress.
+  std::string label;
+  /// Sets the work up on its engine (GPU attached); false when there is
+  /// nothing to step.
+  std::function<bool(Engine& engine)> start;
+  /// One step; true once the work is done. *progress: 0..1 so far.
+  std::function<bool(double* progress)> step;
+  /// After its engine is gone, before the game is built.
+  std::function<void()> done;
+};
 
 /// What the game gives the web backend.
 struct WebGame {
@@ -63,6 +84,8 @@ struct WebGame {
   std::map<std::string, std::function<nlohmann::json()>> queries;
   /// A level is being played (the page keeps the screen awake meanwhile).
   std::function<bool()> playing;
+  /// Work before the game is built, when there is some.
+  std::optional<WebPrelude> prelude;
 };
 
 /// The data folder inside the page's file system (persistent, IndexedDB).
@@ -73,6 +96,16 @@ inline constexpr const char* kWebContentDirectory = "/content";
 /// A whole-number option of the page address (?name=N), or `fallback` when
 /// the address has none (web_runtime.js reads the address).
 int WebPageOption(const char* name, int fallback);
+
+/// The text after "#name=" in the page address's fragment ("" when it has
+/// none), as it stands in the address.
+std::string WebPageFragment(const char* name);
+/// Takes the fragment off the page address (its history entry keeps the
+/// rest), so that reloading the page does not act on it again.
+void ClearWebPageFragment();
+/// One line for the player in the page itself, outside the game's canvas
+/// (Module.sbNotice; the console when the page has none).
+void ShowWebNotice(const std::string& line);
 
 /// Starts the game on the page's canvas (#canvas) and returns at once; the
 /// browser then drives the frames. Returns 1 (after showing the message on
