@@ -32,9 +32,10 @@ describe("the level editor on a phone", () => {
     await openGame(page, server.url);
     await frames(page, 10);
     const fingers = await Fingers.on(page);
+    // Down and up before the next frame: a tap however slow the frames
+    // (a finger held half a second on the ground selects instead).
     const tap = async ([x, y]) => {
       await fingers.down(1, x, y);
-      await frames(page, 2);
       await fingers.up(1);
       await frames(page, 3);
     };
