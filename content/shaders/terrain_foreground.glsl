@@ -78,7 +78,14 @@ void main() {
   vec2 rockUp = -rock.yz;
 
   // Sand.
-  vec3 sandTile = texture(_SandTex, uv * _SandTex_ST.xy + _SandTex_ST.zw).rgb;
+  // The tiles are read from their largest picture (level 0, bilinear),
+  // without the mipmapped read's level of detail, which llvmpipe works out
+  // per pixel at a good part of the shader's cost. On the game's screens a
+  // tile texel covers about a pixel or more, where the mipmapped read takes
+  // level 0 as well (at 540 x 960 the two differ by at most 2 of 255 in a
+  // few pixels; at 1080 x 1920 not at all); a much smaller picture would
+  // show the tiles sharper than the mipmapped read did.
+  vec3 sandTile = textureLod(_SandTex, uv * _SandTex_ST.xy + _SandTex_ST.zw, 0.0).rgb;
   float rim = 1.0 - smoothstep(0.0, 0.22 * range / 0.5, sand.x);
   vec3 sandColor = sandTile * mix(1.0, 0.62, rim);
   float sandLit = clamp(sandUp.y, 0.0, 1.0) * (1.0 - smoothstep(0.0, 0.07, sand.x));
@@ -86,7 +93,7 @@ void main() {
   float sandAlpha = smoothstep(-aa, aa, sand.x);
 
   // Rock.
-  vec3 rockTile = texture(_RockTex, uv * _RockTex_ST.xy + _RockTex_ST.zw).rgb;
+  vec3 rockTile = textureLod(_RockTex, uv * _RockTex_ST.xy + _RockTex_ST.zw, 0.0).rgb;
   float outline = 1.0 - smoothstep(0.015, 0.05, rock.x);
   float bevel = 1.0 - smoothstep(0.05, 0.16, rock.x);
   vec3 rockColor = rockTile * (1.0 + 0.35 * bevel * clamp(rockUp.y, -1.0, 1.0));

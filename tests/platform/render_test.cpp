@@ -403,6 +403,74 @@ TEST_F(RenderTest, ScaledWorldKeepsItsPlaceAndTheInterfaceStaysSharp) {
   EXPECT_EQ(pixels, full);
 }
 
+// Neighbours in the drawing order that draw a mesh with one material and
+// texture are drawn in one call, at most as many as the shader's matrix
+// array holds, and the picture is the one the objects draw one by one: the
+// same pixels, bit for bit (translucent, overlapping, turned and scaled
+// quads, where a wrong placement or order would show). A different
+// material or texture, or an object that draws itself (a line), starts a
+// new call; an object off the screen does not.
+TEST_F(RenderTest, NeighboursOfOneMaterialDrawInOneCallAsTheyWouldAlone) {
+  std::vector<Renderable*> order;
+  auto sprite = [&](vec2 at, float turn, vec4 color) {
+    Node* n = engine->scene().CreateRoot("Sprite");
+    n->localPosition = vec3(at, 0.0f);
+    n->localRotation = glm::angleAxis(turn, vec3(0.0f, 0.0f, 1.0f));
+    n->localScale = vec3(1.0f + 0.1f * turn, 0.7f, 1.0f);
+    auto* s = n->AddComponent<SpriteRenderer>();
+    s->size = vec2(1.3f, 0.9f);
+    s->color = color;
+    order.push_back(s);
+    return s;
+  };
+  // 40 quads of the built-in sprite material: two calls (32 + 8).
+  for (int k = 0; k < 40; ++k) {
+    const float t = static_cast<float>(k);
+    sprite(vec2(std::sin(t * 1.7f) * 3.5f, std::cos(t * 1.1f) * 3.5f), 0.37f * t,
+           vec4(0.5f + 0.5f * std::sin(t), 0.5f + 0.5f * std::cos(t * 0.7f), 0.3f, 0.45f));
+    if (k == 20) sprite(vec2(60.0f, 0.0f), 0.0f, vec4(1.0f));  // off the screen: no call, no break
+  }
+  // A picture of its own: one call for these three.
+  auto picture = std::make_shared<Sprite>();
+  picture->texture = ShapeImage::Circle(32).ToTexture();
+  for (int k = 0; k < 3; ++k)
+    sprite(vec2(-2.0f + 2.0f * static_cast<float>(k), 1.0f), 0.2f, vec4(1, 1, 1, 0.8f))->sprite = picture;
+  // A line draws itself: one call, and the sprites after it start anew.
+  Node* ln = engine->scene().CreateRoot("Line");
+  auto* line = ln->AddComponent<LineRenderer>();
+  line->SetPositions({vec3(-4.0f, -4.0f, 0.0f), vec3(4.0f, 4.0f, 0.0f)});
+  line->width = 0.3f;
+  order.push_back(line);
+  sprite(vec2(1.0f, -1.0f), 1.0f, vec4(0.2f, 0.9f, 0.9f, 0.6f));
+  sprite(vec2(1.5f, -1.2f), 2.0f, vec4(0.9f, 0.2f, 0.9f, 0.6f));
+
+  const uint64_t before = DrawCallCount();
+  Draw();
+  EXPECT_EQ(DrawCallCount() - before, 2u + 1u + 1u + 1u);
+  EXPECT_EQ(engine->renderer()->lastDrawCount(), static_cast<int>(order.size()));
+  const std::vector<uint8_t> batched = pixels;
+
+  // The same objects drawn one by one, as the renderer sets the screen up.
+  Gpu& gpu = *engine->gpu();
+  glBindFramebuffer(GL_FRAMEBUFFER, gpu.screenFramebuffer());
+  glViewport(0, 0, kSize, kSize);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  RenderContext ctx{gpu, camera->ViewProjection(), camera->node().WorldPosition(), kSize, kSize, engine->renderer()};
+  for (Renderable* r : order) r->Draw(ctx);
+  glDisable(GL_BLEND);
+  const std::vector<uint8_t> alone = engine.gl()->ReadScreen();
+  ASSERT_EQ(batched.size(), alone.size());
+  size_t differing = 0;
+  for (size_t k = 0; k < alone.size(); ++k) differing += batched[k] != alone[k] ? 1 : 0;
+  EXPECT_EQ(differing, 0u) << "bytes that differ from the objects drawn one by one";
+  size_t lit = 0;
+  for (size_t k = 0; k < alone.size(); k += 4) lit += alone[k] + alone[k + 1] + alone[k + 2] > 30 ? 1 : 0;
+  EXPECT_GT(lit, alone.size() / 4 / 5) << "the quads cover a good part of the screen";
+}
+
 // A program is shared by the materials of its shader: what one sets must
 // not show through another that leaves the parameter unset.
 TEST_F(RenderTest, UnsetParametersDoNotLeakBetweenMaterialsOfOneShader) {

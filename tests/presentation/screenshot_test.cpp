@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_element.h"
 #include "presentation_fixture.h"
+#include "support/looks.h"
 
 namespace sb::presentation {
 namespace {
@@ -37,10 +39,11 @@ using Rgb = std::array<int, 3>;
 
 class PlaySceneShot : public ::testing::Test {
  protected:
-  explicit PlaySceneShot(const char* level = "showcase_reach.json") : level_(level) {}
+  explicit PlaySceneShot(const char* level = "showcase_reach.json") : level_(testing::PresentationLevel(level)) {}
+  explicit PlaySceneShot(fs::path level) : level_(std::move(level)) {}
 
   void SetUp() override {
-    content_ = testing::MakeContent("shot", testing::PresentationLevel(level_));
+    content_ = testing::MakeContent("shot", level_);
     dataDir_ = test::MakeTempDir("shot-data");
     std::string error;
     gl_ = platform::HeadlessGl::Create(kWidth, kHeight, &error);
@@ -108,7 +111,7 @@ class PlaySceneShot : public ::testing::Test {
     return AtWorld(b.centerMass + vec2(0.0f, -0.45f * b.radius));
   }
 
-  const char* level_;
+  fs::path level_;
   fs::path content_;
   fs::path dataDir_;
   std::unique_ptr<platform::HeadlessGl> gl_;
@@ -209,6 +212,41 @@ TEST_F(FitShot, ZoneOutlinesShowTheirZonesColour) {
   const Rgb sky = AtWorld(vec2(0.0f, -3.0f));
   EXPECT_LT(Distance(inside, sky), 30) << "only the outline is drawn";
 }
+
+// A played frame of a level, everything in it (terrain, blob bodies and
+// eyes, rigid bodies, zones, counter, interface), against its picture in
+// tests/presentation/looks/, made before the drawing was made cheaper
+// (SB_UPDATE_LOOKS=1 writes them anew). Drawing objects together or
+// filtering the fields in hardware may round differently, but the look
+// stays: over all pixels and channels the mean absolute difference is at
+// most 0.5 (of 255), and no channel of any pixel is off by more than 24.
+// The levels: the two showcase levels and the heaviest catalogue level (a
+// Descent of twelve blobs).
+class WholeFrameShot : public PlaySceneShot, public ::testing::WithParamInterface<const char*> {
+ protected:
+  WholeFrameShot() : PlaySceneShot(LevelFile(GetParam())) {}
+  static fs::path LevelFile(const std::string& name) {
+    const fs::path showcase = testing::PresentationLevel(name + ".json");
+    return fs::exists(showcase) ? showcase : fs::path(SB_CONTENT_DIR) / "levels" / (name + ".json");
+  }
+};
+
+TEST_P(WholeFrameShot, LooksAsItDid) {
+  Frames(40);
+  scene_->play();
+  Frames(90);
+  ASSERT_EQ(scene_->refs.uiManager->CurrentScreen(), "ingame");
+  const std::vector<uint8_t> screen = gl_->ReadScreen();
+  const fs::path reference = fs::path(SB_TESTS_DIR) / "presentation" / "looks" / (std::string(GetParam()) + ".png");
+  const test::LookDifference diff = test::CompareWithLook(screen, kWidth, kHeight, reference);
+  ASSERT_TRUE(diff.error.empty()) << diff.error;
+  std::printf("%s: mean absolute difference %.4f, largest %d\n", GetParam(), diff.mean, diff.worst);
+  EXPECT_LE(diff.mean, 0.5) << "mean absolute difference";
+  EXPECT_LE(diff.worst, 24) << "largest difference of a channel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WholeFrameShot, ::testing::Values("showcase_reach", "showcase_fit", "Level_AAS_D"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace sb::presentation

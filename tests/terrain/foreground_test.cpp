@@ -12,6 +12,7 @@
 
 #include "level/level_file.h"
 #include "platform/io/image_file.h"
+#include "support/looks.h"
 #include "terrain_fixture.h"
 
 namespace sb::terrain {
@@ -127,33 +128,14 @@ TEST_F(ForegroundTest, ShowcaseTerrainLooksAsItDid) {
     world.store().UpdateTEX(vec2(0.4f, -0.8f), vec2(1.9f, -2.6f));
     Capture(name);
     const fs::path reference = tests / "terrain" / "looks" / (std::string(name) + ".png");
-    std::string error;
-    if (std::getenv("SB_UPDATE_LOOKS") != nullptr) {
-      ASSERT_TRUE(platform::WritePng(reference, kW, kH, pixels, &error)) << error;
-    }
-    auto image = platform::ReadPng(reference, &error);
-    ASSERT_TRUE(image) << error;
-    ASSERT_EQ(image->width, kW);
-    ASSERT_EQ(image->height, kH);
-    double sum = 0.0;
-    int worst = 0;
+    const sb::test::LookDifference diff = sb::test::CompareWithLook(pixels, kW, kH, reference);
+    ASSERT_TRUE(diff.error.empty()) << diff.error;
     size_t sky = 0;
-    // The screen is read top row first, the file's pixels come bottom row
-    // first.
-    const size_t row = static_cast<size_t>(kW) * 4;
-    for (size_t k = 0; k < pixels.size(); ++k) {
-      if (k % 4 == 3) continue;
-      const size_t flipped = (static_cast<size_t>(kH) - 1 - k / row) * row + k % row;
-      const int d = std::abs(static_cast<int>(pixels[k]) - static_cast<int>(image->rgba[flipped]));
-      sum += d;
-      worst = std::max(worst, d);
-    }
     for (size_t k = 0; k < pixels.size(); k += 4) {
       sky += IsSky({pixels[k], pixels[k + 1], pixels[k + 2]}) ? 1 : 0;
     }
-    const double mean = sum / static_cast<double>(pixels.size() / 4 * 3);
-    EXPECT_LE(mean, 0.5) << "mean absolute difference";
-    EXPECT_LE(worst, 24) << "largest difference of a channel";
+    EXPECT_LE(diff.mean, 0.5) << "mean absolute difference";
+    EXPECT_LE(diff.worst, 24) << "largest difference of a channel";
     // The picture shows terrain and sky, not one of them only.
     EXPECT_GT(sky, pixels.size() / 4 / 20);
     EXPECT_LT(sky, pixels.size() / 4 * 19 / 20);

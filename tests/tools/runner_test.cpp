@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -324,7 +325,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileInput,
 // can foresee, and removes it at the end; a link planted under the old
 // name (the process id) is never followed.
 TEST_F(RunnerTest, TheDefaultDataFolderIsTheRunsOwnAndIsRemoved) {
-  const fs::path temp = fs::temp_directory_path();
+  // The run makes its folder in a temporary folder of this test's own, so
+  // that the folders of other programs running at the same time are not
+  // taken for a folder the run left behind.
+  const fs::path temp = dir / "tmp";
+  fs::create_directories(temp);
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
+  ::setenv("TMPDIR", temp.c_str(), 1);
+  ASSERT_EQ(fs::temp_directory_path(), temp);
   auto runFolders = [&] {
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(temp)) {
@@ -344,6 +353,11 @@ TEST_F(RunnerTest, TheDefaultDataFolderIsTheRunsOwnAndIsRemoved) {
   EXPECT_EQ(runFolders(), before) << "the run's folder is gone";
   EXPECT_TRUE(fs::is_empty(dir / "target")) << "nothing went through the planted link";
   fs::remove(planted);
+  if (oldTmp) {
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 // A run whose saves fail (here: a file-size limit smaller than the save

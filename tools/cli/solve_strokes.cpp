@@ -86,7 +86,7 @@ std::vector<PlannedStroke> NaiveStrokes(const level::LevelData& level) {
   switch (level.gameType) {
     case GameType::Reach:
       for (const Placed& b : blobs) {
-        vec2 pink;
+        vec2 pink(0.0f);
         if (b.color == ElementColor::Blue && Nearest(b.at, blobs, ElementColor::Pink, &pink)) {
           dig(b.at, pink + vec2(0.0f, kAboveGoal));
         }

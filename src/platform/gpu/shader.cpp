@@ -215,6 +215,7 @@ Shader::Shader(std::string name, const std::string& source) : name_(std::move(na
     glBindAttribLocation(p, 1, "a_normal");
     glBindAttribLocation(p, 2, "a_uv");
     glBindAttribLocation(p, 3, "a_color");
+    glBindAttribLocation(p, kObjectAttribute, "a_object");
     glLinkProgram(p);
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);

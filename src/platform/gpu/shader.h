@@ -56,6 +56,11 @@ std::optional<std::string> ExpandShaderIncludes(const std::string& fileName, con
 /// the file or an include cannot be read.
 std::optional<std::string> LoadShaderSource(const AssetStore& assets, const std::string& name, std::string* error);
 
+/// The vertex attribute locations every program binds: the mesh's arrays
+/// a_position, a_normal, a_uv, a_color at 0 to 3, and a_object, the index of
+/// the object within a batch of meshes drawn together (see MeshBatch).
+inline constexpr GLuint kObjectAttribute = 4;
+
 class Shader {
  public:
   struct Uniform {

@@ -37,6 +37,13 @@ void Mesh::Bounds(vec3* lo, vec3* hi) const {
   *hi = boundsHi_;
 }
 
+void UploadVertexArray(GLuint buffer, GLuint location, int components, const void* data, size_t bytes, GLenum usage) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, usage);
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
 void Mesh::SetTriangles(const std::vector<int>& t) {
   triangles_.assign(t.begin(), t.end());
   dirty_ = true;
@@ -52,10 +59,7 @@ void Mesh::Draw() {
   glBindVertexArray(vao_);
   if (dirty_) {
     auto upload = [](GLuint buf, GLuint loc, int comps, const void* data, size_t bytes) {
-      glBindBuffer(GL_ARRAY_BUFFER, buf);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_DYNAMIC_DRAW);
-      glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, comps, GL_FLOAT, GL_FALSE, 0, nullptr);
+      UploadVertexArray(buf, loc, comps, data, bytes, GL_DYNAMIC_DRAW);
     };
     upload(vbo_[0], 0, 3, vertices_.data(), vertices_.size() * sizeof(vec3));
     if (normals_.size() == vertices_.size()) {
@@ -91,8 +95,14 @@ bool BindObjectMaterial(const Material& mat, const mat4& objectToWorld, const ma
   if (!mat.Bind(0)) return false;
   const Shader& sh = mat.pass(0);
   if (mainTexture != nullptr) BindObjectTexture(sh, "_MainTex", *mainTexture);
-  if (GLint l = sh.Location("_ObjectToWorld"); l >= 0)
+  // A stage of vertex_inputs.glsl reads its placement from _ObjectToWorlds
+  // (element 0 for a mesh drawn alone); a stage of its own may declare the
+  // matrix plainly.
+  if (GLint l = sh.Location("_ObjectToWorld"); l >= 0) {
     glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(objectToWorld));
+  } else if (GLint a = sh.Location("_ObjectToWorlds"); a >= 0) {
+    glUniformMatrix4fv(a, 1, GL_FALSE, glm::value_ptr(objectToWorld));
+  }
   if (GLint l = sh.Location("_ViewProj"); l >= 0) glUniformMatrix4fv(l, 1, GL_FALSE, glm::value_ptr(viewProjection));
   if (GLint l = sh.Location("_CameraPos"); l >= 0) {
     glUniform4f(l, cameraPosition.x, cameraPosition.y, cameraPosition.z, 0.0f);
@@ -121,6 +131,10 @@ bool RenderContext::OutsideScreen(const mat4& objectToWorld, vec3 lo, vec3 hi) c
     above = above && c.y > edge;
   }
   return left || right || below || above;
+}
+
+void Renderable::DrawPart(RenderContext& ctx, const BatchPart& part) const {
+  if (BindMaterial(*part.material, part.objectToWorld, ctx, part.texture)) part.mesh->Draw();
 }
 
 Renderer* RenderContext::ResolveRenderer() const {
@@ -153,19 +167,30 @@ void BindObjectTexture(const Shader& shader, const std::string& uniform, const T
   glActiveTexture(GL_TEXTURE0);
 }
 
-void MeshRenderer::Draw(RenderContext& ctx) {
+bool MeshRenderer::Prepare(RenderContext& ctx, BatchPart* part) {
   auto* filter = node().GetComponent<MeshFilter>();
-  if (!filter || !filter->mesh) return;
+  if (!filter || !filter->mesh) return false;
   std::shared_ptr<Material> mat = material;
   Renderer* shared = ctx.ResolveRenderer();
   if (!mat && shared) mat = shared->DefaultMaterial(BuiltinShader::MeshUnlit);
-  if (!mat) return;
-  const mat4 objectToWorld = node().WorldMatrix();
+  if (!mat) return false;
+  part->material = mat.get();
+  part->objectToWorld = node().WorldMatrix();
   vec3 lo, hi;
   filter->mesh->Bounds(&lo, &hi);
-  if (ctx.OutsideScreen(objectToWorld, lo, hi)) return;
-  if (!BindMaterial(*mat, objectToWorld, ctx)) return;
-  filter->mesh->Draw();
+  if (ctx.OutsideScreen(part->objectToWorld, lo, hi)) return false;
+  part->mesh = filter->mesh.get();
+  return true;
+}
+
+bool MeshRenderer::Batch(RenderContext& ctx, BatchPart* part) {
+  Prepare(ctx, part);
+  return true;
+}
+
+void MeshRenderer::Draw(RenderContext& ctx) {
+  BatchPart part;
+  if (Prepare(ctx, &part)) DrawPart(ctx, part);
 }
 
 }  // namespace sb::platform

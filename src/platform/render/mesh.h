@@ -13,6 +13,10 @@
 
 namespace sb::platform {
 
+/// Uploads one float vertex array (`components` a vertex) into `buffer` and
+/// points attribute `location` of the bound vertex array object at it.
+void UploadVertexArray(GLuint buffer, GLuint location, int components, const void* data, size_t bytes, GLenum usage);
+
 class Mesh {
  public:
   Mesh() = default;
@@ -78,6 +82,12 @@ class MeshFilter : public ComponentOf<MeshFilter> {
 class MeshRenderer : public ComponentOf<MeshRenderer, Renderable> {
  public:
   void Draw(RenderContext& ctx) override;
+  bool Batch(RenderContext& ctx, BatchPart* part) override;
+
+ private:
+  /// The material, placement and mesh to draw; false when nothing is drawn
+  /// (no mesh or material, or off the screen).
+  bool Prepare(RenderContext& ctx, BatchPart* part);
 };
 
 }  // namespace sb::platform

@@ -62,6 +62,20 @@ void BindObjectTexture(const Shader& shader, const std::string& uniform, const T
 bool BindObjectMaterial(const Material& mat, const mat4& objectToWorld, const mat4& viewProjection, vec3 cameraPosition,
                         const Texture* mainTexture = nullptr);
 
+class Mesh;
+class Texture;
+
+/// What an object draws, for drawing it together with its neighbours in the
+/// drawing order (see Renderable::Batch): its material, its own texture
+/// ("_MainTex", or none), placement and mesh. No mesh: it draws nothing this
+/// frame.
+struct BatchPart {
+  const Material* material = nullptr;
+  const Texture* texture = nullptr;
+  mat4 objectToWorld{1.0f};
+  Mesh* mesh = nullptr;
+};
+
 class Renderable : public Component {
  public:
   std::shared_ptr<Material> material;
@@ -69,6 +83,17 @@ class Renderable : public Component {
 
   /// Draws this object; the material is bound by the implementation.
   virtual void Draw(RenderContext& ctx) = 0;
+  /// Objects that draw one mesh with their material and nothing else per
+  /// object (no uniform of their own) fill `part` and return true; the
+  /// renderer then draws neighbours in the drawing order that share the
+  /// material and texture in one call (MeshBatch), when the material's
+  /// shader takes a batch, and calls Draw otherwise. False (the default):
+  /// the object always draws itself.
+  virtual bool Batch(RenderContext& ctx, BatchPart* part) {
+    (void)ctx;
+    (void)part;
+    return false;
+  }
 
  protected:
   /// Binds pass 0 of `mat` and sets the per-object uniforms "_ObjectToWorld",
@@ -77,6 +102,8 @@ class Renderable : public Component {
   /// invalid.
   bool BindMaterial(const Material& mat, const mat4& objectToWorld, RenderContext& ctx,
                     const Texture* mainTexture = nullptr) const;
+  /// Binds the part's material (and texture, placement) and draws its mesh.
+  void DrawPart(RenderContext& ctx, const BatchPart& part) const;
 };
 
 }  // namespace sb::platform

@@ -10,6 +10,7 @@
 #include "platform/gpu/gpu.h"
 #include "platform/render/camera.h"
 #include "platform/render/font.h"
+#include "platform/render/mesh_batch.h"
 #include "platform/render/renderable.h"
 #include "platform/render/scaled_target.h"
 #include "platform/scene/node.h"
@@ -132,9 +133,43 @@ void Renderer::Render() {
       return a.order < b.order;
     });
     RenderContext ctx{*gpu, cam->ViewProjection(), cam->node().WorldPosition(), worldWidth, worldHeight, this};
-    for (Item& it : items) {
-      it.r->Draw(ctx);
-      ++lastDrawCount_;
+    // Neighbours in the drawing order that draw a mesh with the same
+    // material and texture go in one call (renderable.h, mesh_batch.h).
+    std::vector<BatchPart> parts(items.size());
+    std::vector<char> batchable(items.size());
+    for (size_t k = 0; k < items.size(); ++k) batchable[k] = items[k].r->Batch(ctx, &parts[k]) ? 1 : 0;
+    for (size_t k = 0; k < items.size();) {
+      if (!batchable[k] || parts[k].mesh == nullptr) {
+        if (!batchable[k]) items[k].r->Draw(ctx);
+        ++lastDrawCount_;
+        ++k;
+        continue;
+      }
+      const BatchPart& first = parts[k];
+      const int capacity = first.material->passCount() > 0 ? MeshBatch::Capacity(first.material->pass(0)) : 0;
+      int objects = 1;
+      size_t end = k + 1;
+      for (; end < items.size() && objects < capacity && batchable[end]; ++end) {
+        const BatchPart& next = parts[end];
+        if (next.mesh == nullptr) continue;
+        if (next.material != first.material || next.texture != first.texture) break;
+        ++objects;
+      }
+      lastDrawCount_ += static_cast<int>(end - k);
+      if (objects == 1) {
+        items[k].r->Draw(ctx);
+        k = end;
+        continue;
+      }
+      if (!batch_) batch_ = std::make_unique<MeshBatch>();
+      batch_->Clear();
+      for (size_t b = k; b < end; ++b) {
+        if (parts[b].mesh != nullptr) batch_->Add(*parts[b].mesh, parts[b].objectToWorld);
+      }
+      if (BindObjectMaterial(*first.material, mat4(1.0f), ctx.viewProjection, ctx.cameraPosition, first.texture)) {
+        batch_->Draw(first.material->pass(0));
+      }
+      k = end;
     }
   }
   if (scaled) {

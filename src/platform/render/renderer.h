@@ -2,7 +2,9 @@
 // Renderer: draws the scene into the screen framebuffer once per frame.
 //   1. clear to the main camera's background (black without a camera);
 //   2. the world: every running Renderable through the main camera (see
-//      renderable.h for the order); at a world scale below 1 into a target
+//      renderable.h for the order; neighbours in that order that draw a
+//      mesh with the same material and texture go in one draw call,
+//      MeshBatch); at a world scale below 1 into a target
 //      of that share of the screen's size, then stretched (linear
 //      filtering) over the screen;
 //   3. the interface: every running Canvas in screen space, by the canvases'
@@ -20,6 +22,7 @@ namespace sb::platform {
 class Engine;
 class Font;
 class Material;
+class MeshBatch;
 class ScaledTarget;
 class Texture2D;
 
@@ -69,6 +72,7 @@ class Renderer {
   float worldScale_ = 1.0f;
   long long lastWorldPixels_ = 0;
   std::unique_ptr<ScaledTarget> worldTarget_;
+  std::unique_ptr<MeshBatch> batch_;
   std::map<BuiltinShader, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Font>> fonts_;
   std::shared_ptr<Texture2D> white_;

@@ -14,18 +14,21 @@ SpriteRenderer::SpriteRenderer(const SpriteRenderer& other)
       flipX(other.flipX),
       flipY(other.flipY) {}
 
-void SpriteRenderer::Draw(RenderContext& ctx) {
+bool SpriteRenderer::Prepare(RenderContext& ctx, BatchPart* part) {
   Renderer* shared = ctx.ResolveRenderer();
-  if (shared == nullptr) return;
+  if (shared == nullptr) return false;
   std::shared_ptr<Material> mat = material ? material : shared->DefaultMaterial(BuiltinShader::Sprite);
   const Texture* tex =
       sprite && sprite->texture && sprite->texture->valid() ? sprite->texture.get() : shared->WhiteTexture().get();
-  if (!mat || !tex) return;
+  if (!mat || !tex) return false;
+  part->material = mat.get();
+  part->texture = tex;
   vec2 lo = -pivot * size;
   vec2 hi = lo + size;
-  const mat4 objectToWorld = node().WorldMatrix();
-  if (ctx.OutsideScreen(objectToWorld, vec3(glm::min(lo, hi), 0.0f), vec3(glm::max(lo, hi), 0.0f))) return;
-  if (!BindMaterial(*mat, objectToWorld, ctx, tex)) return;
+  part->objectToWorld = node().WorldMatrix();
+  if (ctx.OutsideScreen(part->objectToWorld, vec3(glm::min(lo, hi), 0.0f), vec3(glm::max(lo, hi), 0.0f))) {
+    return false;
+  }
 
   vec4 uv = sprite ? sprite->uvRect : vec4(0, 0, 1, 1);
   if (flipX) std::swap(uv.x, uv.z);
@@ -41,7 +44,18 @@ void SpriteRenderer::Draw(RenderContext& ctx) {
     mesh_->SetUVs(t);
   }
   if (mesh_->colors().size() != 4 || mesh_->colors()[0] != color) mesh_->SetColors(std::vector<vec4>(4, color));
-  mesh_->Draw();
+  part->mesh = mesh_.get();
+  return true;
+}
+
+bool SpriteRenderer::Batch(RenderContext& ctx, BatchPart* part) {
+  Prepare(ctx, part);
+  return true;
+}
+
+void SpriteRenderer::Draw(RenderContext& ctx) {
+  BatchPart part;
+  if (Prepare(ctx, &part)) DrawPart(ctx, part);
 }
 
 }  // namespace sb::platform

@@ -50,8 +50,13 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer, Renderable> {
   SpriteRenderer(const SpriteRenderer& other);
 
   void Draw(RenderContext& ctx) override;
+  bool Batch(RenderContext& ctx, BatchPart* part) override;
 
  private:
+  /// The material, picture, placement and quad to draw; false when nothing
+  /// is drawn (no material, or off the screen).
+  bool Prepare(RenderContext& ctx, BatchPart* part);
+
   std::shared_ptr<Mesh> mesh_;
 };
 
