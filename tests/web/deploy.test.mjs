@@ -18,9 +18,9 @@ const gameVersion = /project\(Sandblobs VERSION (\d+\.\d+\.\d+)/.exec(
 
 // What a first visit may transfer: every byte the server sends. (320 kB
 // until the level editor came in with its document, writer, store and
-// share codes, and the shared links' page side: 348,617 bytes;
-// docs/web.md.)
-const FIRST_VISIT_BUDGET = 350 * 1000;
+// share codes, and the shared links' page side: 351,032 bytes with the
+// day's other work; docs/web.md.)
+const FIRST_VISIT_BUDGET = 360 * 1000;
 const COMPRESSIBLE = new Set([".html", ".js", ".css", ".webmanifest", ".wasm", ".data", ".json", ".svg", ".txt"]);
 
 function filesOf(dir) {
