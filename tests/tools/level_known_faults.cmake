@@ -4,13 +4,5 @@
 # the refusal (tests/tools/CMakeLists.txt); strike it from here once the
 # level passes it. The second pass lists what CI runs there: Descent levels
 # all but the scribbles, the others their hint run.
-set(sb_known_faults_8 realtime layout)  # Level_AAQ_F
-set(sb_known_faults_16 scribbles)  # Level_AAA_R
-set(sb_known_faults_17 naive layout)  # Level_AAW_F
-set(sb_known_faults_18 scribbles twist)  # Level_AAN_R
-set(sb_known_faults_19 layout)  # Level_AAP_R
-set(sb_known_faults_21 twist layout)  # Level_AAL_F
-set(sb_known_faults_22 scribbles)  # Level_AAB_R
-set(sb_known_faults_23 twist layout)  # Level_AAR_F
 set(sb_known_faults_30 realtime)  # Level_AAU_D
 set(sb_known_faults_35 hint realtime)  # Level_AAT_D
