@@ -73,6 +73,7 @@ std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::st
   };
   screens::Screens screens =
       screens::BuildScreens(engine, config->screens, controls, world->diaphragm, refs.blobCounterGO);
+  if (screens.uiManager != nullptr) screens.uiManager->cameraController = world->cameraController;
 
   refs.cameraController = world->cameraController;
   refs.diaphragm = world->diaphragm;

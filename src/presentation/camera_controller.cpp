@@ -5,6 +5,9 @@
 // stays where it is (the shaft's top part is in view), below 0 it approaches
 // the target with a critically damped spring limited to maxSpeed, and never
 // goes below yMin. The spring's speed state is carried across levels.
+//
+// Framing at a win: a smooth step from where the camera is to the framing's
+// place over kFrameSeconds; the follow waits until the next Reset.
 
 #include "presentation/camera_controller.h"
 
@@ -53,6 +56,7 @@ void CameraController::Awake() {
 }
 
 void CameraController::Reset() {
+  framing = false;
   if (camTrans != nullptr) camTrans->localPosition = vec3(0.0f, 0.0f, kCameraZ);
   const auto& data = level::LevelManager::data;
   gameType = data != nullptr ? data->gameType : GameType::Reach;
@@ -81,7 +85,27 @@ float CameraController::SmoothDamp(float current, float target, float dt) {
   return result;
 }
 
+void CameraController::Frame(const Framing& f) {
+  if (camTrans == nullptr) return;
+  framing = true;
+  frameFrom = camTrans->localPosition;
+  frameTo = vec3(f.centre, kCameraZ * f.scale);
+  frameTime = engine().motion().Reduced() ? kFrameSeconds : 0.0f;
+  if (frameTime >= kFrameSeconds) camTrans->localPosition = frameTo;
+}
+
+vec2 CameraController::Centre() const { return camTrans != nullptr ? vec2(camTrans->localPosition) : vec2(0.0f); }
+
 void CameraController::Update() {
+  if (framing && camTrans != nullptr) {
+    if (frameTime < kFrameSeconds) {
+      frameTime = std::min(kFrameSeconds, frameTime + engine().time().deltaTime);
+      const float t = frameTime / kFrameSeconds;
+      const float eased = t * t * (3.0f - 2.0f * t);
+      camTrans->localPosition = frameFrom + (frameTo - frameFrom) * eased;
+    }
+    return;
+  }
   if (gameType != GameType::Descent || camTrans == nullptr) return;
   // A world reset without a new target (the controller's blob reset) leaves
   // this list pointing at destroyed blobs; follow the live ones instead.

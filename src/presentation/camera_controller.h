@@ -3,11 +3,14 @@
 // setting widens the field of view on screens taller than 16:9; the
 // controller puts the camera at (0, 0, -10) at every level start and, in
 // Descent levels, follows the lowest blue blob down the shaft, smoothly and
-// never below the level's cameraYMin.
+// never below the level's cameraYMin. At a win it leaves the blobs and
+// frames the iris's holes instead (Frame, win_framing.h), until the next
+// level start.
 
 #include <vector>
 
 #include "platform/scene/component.h"
+#include "presentation/win_framing.h"
 #include "shared/types.h"
 
 namespace sb::physics {
@@ -50,6 +53,11 @@ class CameraController : public platform::ComponentOf<CameraController> {
   /// Smoothing time, seconds.
   float delay = 0.3f;
   float yMin = 0.0f;
+  /// A win's framing under way (Frame), and where it started.
+  bool framing = false;
+  vec3 frameFrom{0.0f};
+  vec3 frameTo{0.0f};
+  float frameTime = 0.0f;
 
   void Awake() override;
   void Update() override;
@@ -57,6 +65,13 @@ class CameraController : public platform::ComponentOf<CameraController> {
   void Reset();
   /// In Descent levels, takes the world's blob list.
   void SetTarget();
+  /// Moves the camera to `framing` (its centre, and its distance from the
+  /// level as a multiple of the usual one), easing over kFrameSeconds (at
+  /// once under reduced motion); stops the Descent follow until Reset.
+  void Frame(const Framing& framing);
+  /// The camera's centre over the level now.
+  vec2 Centre() const;
+  static constexpr float kFrameSeconds = 0.5f;
 
   /// One step of the critically damped approach from `current` to `target`
   /// over `dt` seconds (smoothing time `delay`, speed limit `maxSpeed`);

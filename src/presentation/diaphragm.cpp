@@ -43,7 +43,13 @@ void Diaphragm::SetDiaphragmDescent(const std::vector<vec2>& holesPos) {
 void Diaphragm::SetDiaphragmFit(const std::vector<std::vector<vec2>>& polys) {
   if (quadTrans != nullptr) quadTrans->localPosition = vec3(0.0f);
   terrain::ShapeList minus;
+  holeBoxes_.clear();
   for (const auto& poly : polys) {
+    if (!poly.empty()) {
+      WorldBox box{poly.front(), poly.front()};
+      for (vec2 p : poly) box = {glm::min(box.min, p), glm::max(box.max, p)};
+      KeepHoleBox(box);
+    }
     std::vector<vec3> points;
     points.reserve(poly.size());
     for (vec2 p : poly) points.emplace_back(p.x, p.y, 0.0f);
@@ -59,13 +65,30 @@ void Diaphragm::SetDiaphragmFit(const std::vector<std::vector<vec2>>& polys) {
 void Diaphragm::DrawCircleHoles(vec3 quadPosition, const std::vector<vec2>& holesPos, float radius) {
   if (quadTrans != nullptr) quadTrans->localPosition = quadPosition;
   terrain::ShapeList minus;
+  holeBoxes_.clear();
   for (vec2 p : holesPos) {
+    KeepHoleBox({p - vec2(radius), p + vec2(radius)});
     if (!minus.AddCircle(vec4(p.x, p.y, radius, radius))) {
       std::fprintf(stderr, "diaphragm: more than %d holes; the rest stay covered\n", terrain::kMaxShapes);
       break;
     }
   }
   DrawField(minus);
+}
+
+void Diaphragm::KeepHoleBox(WorldBox box) {
+  box = {box.min - vec2(kOpenRim), box.max + vec2(kOpenRim)};
+  if (quadTrans != nullptr) {
+    // The field covers the quad only: a hole outside it stays covered, and
+    // one that its edge cuts shows cut wherever the camera goes.
+    const vec2 centre(quadTrans->WorldPosition());
+    const vec2 half = vec2(quadTrans->localScale) * 0.5f;
+    if (box.min.x < centre.x - half.x || box.max.x > centre.x + half.x || box.min.y < centre.y - half.y ||
+        box.max.y > centre.y + half.y) {
+      return;
+    }
+  }
+  holeBoxes_.push_back(box);
 }
 
 void Diaphragm::DrawField(const terrain::ShapeList& minus) {

@@ -16,6 +16,7 @@
 #include "platform/gpu/material.h"
 #include "platform/gpu/texture.h"
 #include "platform/scene/component.h"
+#include "presentation/win_framing.h"
 #include "shared/math.h"
 #include "terrain/shape_lists.h"
 
@@ -60,11 +61,20 @@ class Diaphragm : public platform::ComponentOf<Diaphragm> {
   float Distance() const;
   /// The current "_Fade" (1 unless a reduced-motion fade is under way).
   float Fade() const { return fade_; }
+  /// What the closed iris leaves open after the last set-up: one box per
+  /// hole that lies wholly on the iris quad, its rim included (kOpenRim
+  /// beyond the hole's edge). The camera frames these at the win
+  /// (win_framing.h).
+  const std::vector<WorldBox>& HoleBoxes() const { return holeBoxes_; }
+  /// How far beyond a hole's edge the closed iris's rim and glow reach.
+  static constexpr float kOpenRim = 0.65f;
   /// The Minus list of the last set-up (for tests and diagnostics).
   const terrain::ShapeList& LastHoles() const { return lastMinus_; }
 
  private:
   void DrawCircleHoles(vec3 quadPosition, const std::vector<vec2>& holesPos, float radius);
+  /// Keeps `box` (a hole's extent) grown by kOpenRim when it lies wholly on the quad.
+  void KeepHoleBox(WorldBox box);
   /// Sends the quad and the holes to initMat and runs it over diaphragmRT.
   void DrawField(const terrain::ShapeList& minus);
   void SetDistance(float d);
@@ -74,6 +84,7 @@ class Diaphragm : public platform::ComponentOf<Diaphragm> {
   float distance_ = 10.0f;
   float fade_ = 1.0f;
   terrain::ShapeList lastMinus_;
+  std::vector<WorldBox> holeBoxes_;
 };
 
 }  // namespace sb::presentation

@@ -1,10 +1,14 @@
 #include "screens/ui_manager.h"
 
 #include "platform/engine.h"
+#include "platform/render/camera.h"
 #include "platform/scene/node.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/ui_element.h"
 #include "platform/ui/ui_graphic.h"
+#include "presentation/camera_controller.h"
 #include "presentation/diaphragm.h"
+#include "presentation/win_framing.h"
 #include "screens/screen_in_game.h"
 #include "screens/screen_out.h"
 
@@ -42,8 +46,35 @@ void UIManager::SetScreenOutPart1() {
   StopAllRoutines();
   HideAllScreens();
   if (diaphragm != nullptr) diaphragm->AnimatePart1();
+  FrameHoles();
   if (screenOut != nullptr) screenOut->SetControlsInteractable(true);
   StartRoutine(platform::Routine().WaitSeconds(kEndScreenDelay).Then([this] { SetActive(screenOutGO, true); }));
+}
+
+void UIManager::FrameHoles() {
+  platform::Camera* cam = platform::Camera::Main();
+  if (cameraController == nullptr || diaphragm == nullptr || cam == nullptr || screenOut == nullptr ||
+      screenOut->continueGO == nullptr || diaphragm->HoleBoxes().empty()) {
+    return;
+  }
+  const platform::Canvas* canvas = platform::FindCanvas(*screenOut->continueGO);
+  const std::optional<platform::UiFrame> button = platform::ComputeFrame(*screenOut->continueGO);
+  if (canvas == nullptr || !button) return;
+  // The free room in pixels (origin at the bottom left), then on the level's
+  // plane as the camera sees it now.
+  const float k = canvas->ScaleFactor();
+  const platform::Screen& screen = engine().screen();
+  const vec2 lo(kHoleMargin * k);
+  const vec2 hi(static_cast<float>(screen.width) - kHoleMargin * k, (button->CanvasBounds().min.y - kHoleMargin) * k);
+  if (!(hi.x > lo.x && hi.y > lo.y)) return;
+  const float depth = -cam->node().WorldPosition().z;
+  const vec3 a = cam->ScreenToWorldPoint(vec3(lo, depth));
+  const vec3 b = cam->ScreenToWorldPoint(vec3(hi, depth));
+  const presentation::WorldBox room{glm::min(vec2(a), vec2(b)), glm::max(vec2(a), vec2(b))};
+  const vec2 centre = cameraController->Centre();
+  const presentation::WorldBox holes =
+      presentation::HolesToFrame(diaphragm->HoleBoxes(), room.centre(), room.size() * kMaxFrameScale);
+  cameraController->Frame(presentation::FrameBox(holes, room, centre, kMaxFrameScale));
 }
 
 void UIManager::SetScreenOutPart2() {

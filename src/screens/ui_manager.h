@@ -7,7 +7,9 @@
 //
 // End sequence (SetScreenOutPart1), a timed routine on this node: hide all
 // screens, start the iris's part 1, wait 0.75 s, show the end screen. So for
-// 0.75 s after a win no screen is shown. Showing the start or in-game screen
+// 0.75 s after a win no screen is shown. Meanwhile the camera frames the
+// iris's holes in the room the end screen leaves free: inside the screen's
+// edges and below the Continue button (FrameHoles). Showing the start or in-game screen
 // cancels an end sequence still waiting, so a level that moved on meanwhile
 // never gets a stray end screen. The end screen's controls take one press:
 // after SetScreenOutPart2 they ignore touches until the next win.
@@ -26,8 +28,9 @@ namespace sb::platform {
 class Node;
 }
 namespace sb::presentation {
+class CameraController;
 class Diaphragm;
-}
+}  // namespace sb::presentation
 
 namespace sb::screens {
 
@@ -46,15 +49,25 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   /// Behaviour of the end screen (its controls take one press per win).
   ScreenOut* screenOut = nullptr;
   presentation::Diaphragm* diaphragm = nullptr;
+  /// Frames the iris's holes at a win (optional).
+  presentation::CameraController* cameraController = nullptr;
   /// The Descent counter's node (in the world).
   platform::Node* blobCounterGO = nullptr;
 
   /// Seconds between the win and the end screen.
   static constexpr float kEndScreenDelay = 0.75f;
+  /// The holes keep this many canvas units from the screen's edges and from
+  /// the Continue button.
+  static constexpr float kHoleMargin = 30.0f;
+  /// How far the camera may draw back to fit the holes (times its distance).
+  static constexpr float kMaxFrameScale = 1.6f;
 
   void SetScreenIn() override;
   void SetScreenInGame() override;
   void SetScreenOutPart1() override;
+  /// Moves the camera so that the iris's holes lie in the end screen's
+  /// free room (called by SetScreenOutPart1, after the iris's set-up).
+  void FrameHoles();
   void SetScreenOutPart2() override;
   void ShowBlobCounter() override;
   void HideBlobCounter() override;

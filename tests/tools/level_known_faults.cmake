@@ -4,5 +4,4 @@
 # the refusal (tests/tools/CMakeLists.txt); strike it from here once the
 # level passes it. The second pass lists what CI runs there: Descent levels
 # all but the scribbles, the others their hint run.
-set(sb_known_faults_30 realtime)  # Level_AAU_D
-set(sb_known_faults_35 hint realtime)  # Level_AAT_D
+# (Every catalogue level passes every check today.)

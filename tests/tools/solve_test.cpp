@@ -16,12 +16,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "cli/args.h"
 #include "cli/levels.h"
 #include "cli/runner.h"
 #include "cli/solve.h"
+#include "cli/solve_difficulty.h"
 #include "game/game_fixture.h"
 #include "level/level_file.h"
 
@@ -224,6 +226,46 @@ TEST(TracedStrokesTest, TakesStrokesInPlayOrderWithTheirDelays) {
   EXPECT_FLOAT_EQ(s[0].delay, 0.25f);
   EXPECT_EQ(s[1].points, (std::vector<vec2>{{2, 0}, {2, -3}}));
   EXPECT_FLOAT_EQ(s[1].delay, 1.5f);
+}
+
+// The difficulty figure's parts: what the file combines, the runs' parts.
+TEST(DifficultyTest, CountsStrokesBendsIdeasAndTheRuns) {
+  const char* rock = R"({"block": {"category": "Rock", "geometry": "Box", "operation": "Plus"}, "scale": 1})";
+  const char* frozen = R"({"block": {"category": "Blob", "geometry": "Circle", "color": "FrozenBlue"}})";
+  const char* crate = R"({"block": {"category": "Rigid", "geometry": "Box"}, "scale": [0.8, 0.8]})";
+  auto parse = [&](const std::string& rocks, const std::string& extra) {
+    return level::ParseLevel(R"({"gameType": "Descent", "nbBlobsNeeded": 5, "cameraYMin": -10,
+        "tree": {"children": [{"name": "Rock", "children": [)" +
+                                 rocks + R"(]})" + extra + R"(, {"name": "Solution", "children": [
+        {"line": [[0, 0], [0, -2], [1, -3], [1, -5]], "stroke": {"strokeIndex": 0, "timeBeforeStroke": 0}},
+        {"line": [[1, -5], [1, -9]], "stroke": {"strokeIndex": 1, "timeBeforeStroke": 0}}]}]}})",
+                             "difficulty.json");
+  };
+  // The floor alone is no idea in Descent; a shelf, a frozen blob and a
+  // crate are three.
+  const level::LevelResult plain = parse(rock, "");
+  ASSERT_TRUE(plain.ok()) << plain.error;
+  std::string error;
+  Difficulty d = LevelDifficulty(*plain.level, TracedStrokes(*plain.level, &error), 5);
+  EXPECT_EQ(d.strokes, 2);
+  EXPECT_EQ(d.bends, 2);
+  EXPECT_TRUE(d.ideas.empty());
+  EXPECT_DOUBLE_EQ(d.Figure(), 2 + 0.5 * 2 + 1.0);  // 5 pairings weigh 1
+
+  const level::LevelResult mixed =
+      parse(std::string(rock) + ", " + rock, std::string(R"(, {"name": "Blobs", "children": [)") + frozen +
+                                                 R"(]}, {"name": "Rigids", "children": [)" + crate + "]}");
+  ASSERT_TRUE(mixed.ok()) << mixed.error;
+  d = LevelDifficulty(*mixed.level, TracedStrokes(*mixed.level, &error), 10);
+  EXPECT_EQ(d.ideas, (std::vector<std::string>{"rock", "loose bodies", "frozen blobs"}));
+  EXPECT_DOUBLE_EQ(d.pairings, 2.0);
+  // The runs: the slowest real-time win over 30 s, doubled, 2 when one was
+  // lost; minus 3 per share of scribbles won.
+  EXPECT_DOUBLE_EQ(Tightness({12.0, 15.0, 9.0}, 30.0), 1.0);
+  EXPECT_DOUBLE_EQ(Tightness({12.0, std::nullopt}, 30.0), 2.0);
+  d.tightness = Tightness({15.0}, 30.0);
+  d.luck = -3.0 * 1 / 5;
+  EXPECT_DOUBLE_EQ(d.Figure(), std::round((2 + 1 + 3 + 2.0 + 1.0 - 0.6) * 10.0) / 10.0);
 }
 
 // `levels`: one line per catalogue entry with the readers' counts; a missing

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "level/level_manager.h"
+#include "physics/blob.h"
+#include "physics/physics_manager.h"
 #include "platform/render/camera.h"
 
 namespace sb::tools {
@@ -32,6 +35,14 @@ std::unique_ptr<Game> Game::Start(const fs::path& dataDir, const fs::path& conte
   if (!scene) return nullptr;
   game->scene_ = std::move(*scene);
   return game;
+}
+
+int Game::pairedBlue() const {
+  int n = 0;
+  for (const physics::Blob* b : physics::PhysicsManager::blobs) {
+    if (b->color == ElementColor::Blue && b->state == PairingState::Paired) ++n;
+  }
+  return n;
 }
 
 namespace {
@@ -207,6 +218,9 @@ Outcome PlayStrokes(Game& game, const std::vector<PlannedStroke>& strokes, const
           where = "while waiting for stroke " + std::to_string(stroke) + " to be shown";
         } else {
           where = "while tracing stroke " + std::to_string(stroke);
+        }
+        if (level::LevelManager::data && level::LevelManager::data->gameType == GameType::Descent) {
+          where += " (" + std::to_string(game.pairedBlue()) + " blue blobs paired)";
         }
         char buf[64];
         std::snprintf(buf, sizeof buf, "not won within %.0f s ", kSolveSeconds);

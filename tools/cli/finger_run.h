@@ -75,6 +75,8 @@ class Game {
   bool hintTaken() const { return scene_->refs.master->hintTaken; }
   const hints::HintPlayer& hintPlayer() const { return *scene_->refs.hintPlayer; }
   int wins() const { return scene_->wins(); }
+  /// Blue blobs paired so far (what a Descent level counts).
+  int pairedBlue() const;
 
  private:
   Game() = default;

@@ -17,6 +17,7 @@
 #include "app/play_scene.h"
 #include "cli/finger_run.h"
 #include "cli/levels.h"
+#include "cli/solve_difficulty.h"
 #include "cli/solve_layout.h"
 #include "cli/solve_strokes.h"
 #include "cli/start_level.h"
@@ -64,6 +65,18 @@ std::optional<double> PlayNoInput(Game& game, std::string* problem) {
 }
 
 double Rounded(double s) { return std::round(s * 100.0) / 100.0; }
+
+nlohmann::ordered_json DifficultyJson(const Difficulty& d) {
+  nlohmann::ordered_json out;
+  out["figure"] = d.Figure();
+  out["strokes"] = d.strokes;
+  out["bends"] = d.bends;
+  out["ideas"] = d.ideas;
+  if (d.pairings > 0.0) out["pairings"] = Rounded(d.pairings);
+  out["tightness"] = d.tightness ? nlohmann::ordered_json(Rounded(*d.tightness)) : nlohmann::ordered_json();
+  out["luck"] = d.luck ? nlohmann::ordered_json(Rounded(*d.luck)) : nlohmann::ordered_json();
+  return out;
+}
 
 // A world rectangle spanning the screen rectangle [lo, hi] (pixels).
 WorldRect ScreenToWorld(const platform::Camera& cam, vec2 lo, vec2 hi) {
@@ -213,6 +226,7 @@ class Validator {
                           : "the level has no hint strokes");
     }
     const bool afterIntro = index >= catalogue_.nbLevelIntro;
+    Difficulty difficulty = LevelDifficulty(data, strokes, game::DescentBlobsNeeded(level, &data));
     std::vector<std::string> failures;
     nlohmann::ordered_json scripts;
     line["won"] = false;
@@ -229,11 +243,13 @@ class Validator {
     }
     if (On("realtime")) {
       nlohmann::ordered_json runs = nlohmann::ordered_json::array();
+      std::vector<std::optional<double>> seconds;
       for (float speed : kRealTimeSpeeds) {
         for (float gap : {kHumanGapMin, kHumanGapMax}) {
           std::unique_ptr<Game> game = NewGame(level, "realtime", content_, fatal);
           if (!game) return fail(*fatal);
           const Outcome o = PlayStrokes(*game, Planned(strokes), Pace{false, speed, gap});
+          seconds.push_back(o.won ? std::optional<double>(o.seconds) : std::nullopt);
           runs.push_back({{"speed", Rounded(speed)},
                           {"gap", Rounded(gap)},
                           {"seconds", o.won ? nlohmann::ordered_json(Rounded(o.seconds)) : nlohmann::ordered_json()}});
@@ -245,6 +261,7 @@ class Validator {
         }
       }
       line["realTime"] = runs;
+      difficulty.tightness = Tightness(seconds, kSolveSeconds);
     }
     if (On("idle")) {
       std::unique_ptr<Game> game = NewGame(level, "idle", content_, fatal);
@@ -293,6 +310,7 @@ class Validator {
         }
       }
       line["scribbles"] = std::to_string(won) + " of " + std::to_string(played) + " won";
+      if (played > 0) difficulty.luck = 0.0 - 3.0 * won / played;  // +0 when none won
       if (won > kScribblesAllowed) {
         failures.push_back(std::to_string(won) + " random scribbles won, more than " +
                            std::to_string(kScribblesAllowed) + " (scripts in \"scripts\")");
@@ -353,6 +371,7 @@ class Validator {
       for (const auto& p : problems) failures.push_back("layout: " + p.get<std::string>());
     }
 
+    line["difficulty"] = DifficultyJson(difficulty);
     line["won"] = failures.empty();
     if (!line.contains("seconds")) line["seconds"] = nullptr;
     if (!failures.empty()) {

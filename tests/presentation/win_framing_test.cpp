@@ -1,0 +1,102 @@
+// Where the camera goes at a win: FrameBox and HolesToFrame (win_framing.h).
+
+#include "presentation/win_framing.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace sb::presentation {
+namespace {
+
+// The room the end screen leaves at 1080 x 1920 with the camera at the
+// origin: the view's width less the margins, from above the bottom edge up
+// to just below the Continue button.
+const WorldBox kRoom{{-2.77f, -5.05f}, {2.77f, 0.4f}};
+
+// A Reach hole (radius 1 and the iris's rim) around a meeting point.
+WorldBox HoleAt(vec2 p, float r = 1.65f) { return {p - vec2(r), p + vec2(r)}; }
+
+// kRoom as a camera centred on `camera` sees it.
+WorldBox RoomFrom(vec2 camera) { return {kRoom.min + camera, kRoom.max + camera}; }
+
+// The room once the camera has gone to `f`.
+WorldBox RoomAt(const Framing& f) { return {f.centre + kRoom.min * f.scale, f.centre + kRoom.max * f.scale}; }
+
+bool Inside(const WorldBox& box, const WorldBox& room) {
+  constexpr float kEps = 1e-4f;
+  return box.min.x >= room.min.x - kEps && box.min.y >= room.min.y - kEps && box.max.x <= room.max.x + kEps &&
+         box.max.y <= room.max.y + kEps;
+}
+
+struct FrameCase {
+  std::string what;
+  WorldBox box;
+  vec2 camera;
+  vec2 centre;  // the camera's centre expected
+  float scale;
+};
+
+class FrameBoxCases : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(FrameBoxCases, BringsTheHolesInsideTheRoomWithTheLeastMove) {
+  const FrameCase& c = GetParam();
+  const Framing f = FrameBox(c.box, RoomFrom(c.camera), c.camera, 1.6f);
+  EXPECT_NEAR(f.centre.x, c.centre.x, 1e-4f);
+  EXPECT_NEAR(f.centre.y, c.centre.y, 1e-4f);
+  EXPECT_NEAR(f.scale, c.scale, 1e-4f);
+  // The room as seen from there holds the holes (unless they are too large
+  // for it even from the farthest place).
+  if (c.what != "too_large") {
+    EXPECT_TRUE(Inside(c.box, RoomAt(f))) << "the holes leave the free room";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeetingPoints, FrameBoxCases,
+    ::testing::Values(
+        FrameCase{"inside", HoleAt({0.0f, -2.5f}), {0, 0}, {0.0f, 0.0f}, 1.0f},
+        // Level 2's meeting point, near the right edge: the camera goes right.
+        FrameCase{"right_edge", HoleAt({2.1f, -2.5f}), {0, 0}, {2.1f + 1.65f - 2.77f, 0.0f}, 1.0f},
+        FrameCase{"left_edge", HoleAt({-2.6f, -2.5f}), {0, 0}, {-2.6f - 1.65f + 2.77f, 0.0f}, 1.0f},
+        FrameCase{"bottom_edge", HoleAt({0.0f, -4.8f}), {0, 0}, {0.0f, -4.8f - 1.65f + 5.05f}, 1.0f},
+        // Meeting high up, where the Continue button is: the camera goes up
+        // so that the holes show below it.
+        FrameCase{"under_the_button", HoleAt({0.3f, 0.6f}), {0, 0}, {0.0f, 0.6f + 1.65f - 0.4f}, 1.0f},
+        FrameCase{"top_right_corner", HoleAt({2.5f, 3.5f}), {0, 0}, {2.5f + 1.65f - 2.77f, 3.5f + 1.65f - 0.4f}, 1.0f},
+        FrameCase{
+            "bottom_left_corner", HoleAt({-2.7f, -4.6f}), {0, 0}, {-2.7f - 1.65f + 2.77f, -4.6f - 1.65f + 5.05f}, 1.0f},
+        // A Descent hole (radius 2.5 and the rim) is wider than the room:
+        // the camera draws back just enough (the room's height sets it) and
+        // moves least.
+        FrameCase{"wider_than_the_room",
+                  HoleAt({-1.6f, -45.0f}, 3.15f),
+                  {0, -45.0f},
+                  {-4.75f + 2.77f * 6.3f / 5.45f, -41.85f - 0.4f * 6.3f / 5.45f},
+                  6.3f / 5.45f},
+        // Far too large even at the farthest: centred on the room.
+        FrameCase{"too_large",
+                  WorldBox{{-6.0f, -6.0f}, {6.0f, 6.0f}},
+                  {0, 0},
+                  {0.0f - (-2.77f + 2.77f) * 0.5f * 1.6f, 0.0f - (-5.05f + 0.4f) * 0.5f * 1.6f},
+                  1.6f}),
+    [](const auto& info) { return info.param.what; });
+
+TEST(HolesToFrame, TakesTheNearestHolesThatFitTogether) {
+  const vec2 room = kRoom.size();
+  // Two pinks side by side in a pool: both framed.
+  const WorldBox pool = HolesToFrame({HoleAt({-0.6f, -2.0f}), HoleAt({0.6f, -2.0f})}, {0.0f, -2.0f}, room);
+  EXPECT_NEAR(pool.min.x, -0.6f - 1.65f, 1e-5f);
+  EXPECT_NEAR(pool.max.x, 0.6f + 1.65f, 1e-5f);
+  // A hole far up the shaft does not fit with the near one: left out.
+  const WorldBox near = HolesToFrame({HoleAt({0.0f, 20.0f}), HoleAt({1.0f, -2.0f})}, {0.0f, -2.0f}, room);
+  EXPECT_NEAR(near.centre().x, 1.0f, 1e-5f);
+  EXPECT_NEAR(near.centre().y, -2.0f, 1e-5f);
+  // No holes: nothing to move for.
+  const WorldBox none = HolesToFrame({}, {0.5f, 1.0f}, room);
+  EXPECT_EQ(none.size(), vec2(0.0f));
+}
+
+}  // namespace
+}  // namespace sb::presentation
