@@ -559,7 +559,11 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_state() {
   if (g_host == nullptr) return "null";
   const sb::platform::Time& t = g_host->engine->time();
   nlohmann::json state;
-  state["time"] = t.time + t.deltaTime;  // end of the last frame
+  // The end of the last frame as the runner counts it (frame N ends at N
+  // fixed frames under ?clock=fixed). Under the real clock the frame's own
+  // length is not that of the next one: a long frame followed by short ones
+  // would make time + deltaTime run backwards, so one fixed frame is added.
+  state["time"] = t.time + t.fixedDeltaTime;
   state["frame"] = t.frameCount;
   if (g_host->game.writeState) g_host->game.writeState(state);
   return sb::platform::Reply(state.dump());
