@@ -562,8 +562,9 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_state() {
   // The end of the last frame as the runner counts it (frame N ends at N
   // fixed frames under ?clock=fixed). Under the real clock the frame's own
   // length is not that of the next one: a long frame followed by short ones
-  // would make time + deltaTime run backwards, so one fixed frame is added.
-  state["time"] = t.time + t.fixedDeltaTime;
+  // would make time + deltaTime run backwards, so one fixed frame is added
+  // (none before the first frame).
+  state["time"] = t.frameCount == 0 ? 0.0 : t.time + t.fixedDeltaTime;
   state["frame"] = t.frameCount;
   if (g_host->game.writeState) g_host->game.writeState(state);
   return sb::platform::Reply(state.dump());
