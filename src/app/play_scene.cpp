@@ -6,6 +6,8 @@
 #include "app/scene_config.h"
 #include "audio/audio_system.h"
 #include "audio/sound_bank.h"
+#include "editor/editor_builder.h"
+#include "editor/editor_screen.h"
 #include "game/blob_counter.h"
 #include "game/game_descent.h"
 #include "game/game_fit.h"
@@ -273,6 +275,21 @@ bool BuildAudioPart(SceneRefs& refs, std::string* error) {
   return true;
 }
 
+// 12. The level editor over the play scene, opened by the start screen's
+// pencil.
+void BuildEditorPart(SceneRefs& refs, const presentation::ScreensLook& look) {
+  editor::EditorLinks links;
+  links.master = refs.master;
+  links.gameManager = refs.gameManager;
+  links.levelManager = refs.levelManager;
+  links.physicsManager = refs.physicsManager;
+  links.sdfManager = refs.terrain.manager;
+  links.uiManager = dynamic_cast<screens::UIManager*>(refs.uiManager);
+  links.cameraController = refs.cameraController;
+  refs.editor = editor::BuildEditor(*refs.engine, look, links);
+  *refs.openEditor = [ed = refs.editor] { ed->Open(); };
+}
+
 // 10. The presentation's links into the controller and the goals: the
 // camera controller, the screens and the iris.
 void WirePresentation(SceneRefs& refs) {
@@ -304,6 +321,12 @@ void WriteState(const SceneRefs& refs, json& state) {
   state["settingsOpen"] = refs.settingsPanel != nullptr && refs.settingsPanel->IsOpen();
   const auto& lastImport = game::LastImport();
   state["lastImport"] = lastImport ? json{{"ok", lastImport->ok}, {"message", lastImport->message}} : json(nullptr);
+  if (const editor::EditorScreen* ed = refs.editor; ed != nullptr) {
+    state["editor"] = {{"editing", ed->editing()}, {"trying", ed->trying()},   {"name", ed->ownLevel().name},
+                       {"proven", ed->proven()},   {"message", ed->message()}, {"undo", ed->document().CanUndo()}};
+  } else {
+    state["editor"] = nullptr;
+  }
   state["diggingOn"] = refs.terrain.manager->diggingOn;
   state["simulate"] = refs.physicsManager->simulate;
   state["boundaryWidth"] = refs.physicsManager->boundaryWidth;
@@ -404,6 +427,17 @@ PlayScene MakeControls(const SceneRefs& refs) {
 }  // namespace
 
 std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* error) {
+  // The shaders of the first screen, in the order the build below asks for
+  // them: they compile (where the driver can do so on its own) while the
+  // scene is built, and the terrain's, asked for first, are first in line.
+  // A shader left out is compiled when asked for, one not used costs its
+  // compile.
+  if (engine.gpu() != nullptr) {
+    engine.gpu()->PrepareShaders({"sdf_init", "sdf_update_dot", "sdf_update_segment", "terrain_foreground",
+                                  "line_default", "blob_body", "rigid_body", "obstacle_display", "zone_line",
+                                  "zone_fill", "stroke_line", "iris_display", "sprite_default", "ui_default",
+                                  "text_sdf"});
+  }
   json sceneFile;
   SceneRefs refs;
   refs.engine = &engine;
@@ -420,12 +454,17 @@ std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* e
 
   // ---- The presentation's part: renderers on the templates, camera
   // controller, iris and screens (presentation_scene.h). ----
-  if (!BuildPresentationScene(refs, error)) return std::nullopt;
+  refs.openEditor = std::make_shared<std::function<void()>>();
+  auto presentation = BuildPresentationScene(refs, error);
+  if (!presentation) return std::nullopt;
   WirePresentation(refs);
   if (!BuildAudioPart(refs, error)) return std::nullopt;
+  BuildEditorPart(refs, presentation->config.screens);
 
   refs.sceneFile = nullptr;  // parsed text, gone after the build
-  return MakeControls(refs);
+  PlayScene out = MakeControls(refs);
+  out.openOwnLevel = [ed = refs.editor](const editor::OwnLevel& level) { ed->OpenOwnLevel(level); };
+  return out;
 }
 
 }  // namespace sb::app

@@ -56,6 +56,11 @@ std::optional<PresentationScene> BuildPresentationScene(SceneRefs& refs, std::st
   controls.reset = op(&game::Master::Reset);
   controls.skip = op(&game::Master::Skip);
   controls.next = op(&game::Master::Next);
+  if (refs.openEditor != nullptr) {
+    controls.openEditor = [open = refs.openEditor] {
+      if (*open) (*open)();
+    };
+  }
   controls.chooseLevel = [master](int level) { return master != nullptr && master->ChooseLevel(level); };
   level::LevelManager* levels = refs.levelManager;
   if (levels != nullptr) controls.nbLevels = static_cast<int>(levels->levelName.size());

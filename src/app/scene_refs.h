@@ -9,6 +9,8 @@
 // wires those into the controller and the goals.
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -52,6 +54,9 @@ class SettingsPanel;
 }
 namespace sb::audio {
 class AudioSystem;
+}
+namespace sb::editor {
+class EditorScreen;
 }
 
 namespace sb::app {
@@ -105,8 +110,15 @@ struct SceneRefs {
   game::ScreenFlow* uiManager = nullptr;
   screens::SettingsPanel* settingsPanel = nullptr;
 
-  /// The sound (built last, so that its steps follow the world's).
+  /// The sound (built after the world, so that its steps follow the world's).
   audio::AudioSystem* audioSystem = nullptr;
+
+  /// What the start screen's editor button calls; bound once the editor is
+  /// built (the screens are built before it).
+  std::shared_ptr<std::function<void()>> openEditor;
+  /// The level editor (built last: it watches the frame after every other
+  /// part).
+  editor::EditorScreen* editor = nullptr;
 };
 
 }  // namespace sb::app

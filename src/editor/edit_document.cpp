@@ -377,9 +377,35 @@ EditResult EditDocument::SetDescent(int nbBlobsNeeded, float cameraYMin) {
   return Commit(std::move(next));
 }
 
+EditResult EditDocument::SetHintStrokes(const std::vector<HintStroke>& strokes) {
+  json next = doc_;
+  const char* group = gameType() == GameType::Descent ? "Solution" : "Hint";
+  json& children = Group(next, group);
+  children = json::array();
+  for (const HintStroke& stroke : strokes) {
+    if (stroke.points.size() < 2) continue;
+    json line = json::array();
+    for (vec2 p : stroke.points) line.push_back(Point(p));
+    const int index = static_cast<int>(children.size());
+    children.push_back({{"name", "stroke " + std::to_string(index)},
+                        {"line", std::move(line)},
+                        {"stroke", {{"strokeIndex", index}, {"timeBeforeStroke", std::max(stroke.delay, 0.0f)}}}});
+  }
+  return Commit(std::move(next));
+}
+
 bool EditDocument::Undo() {
   if (past_.empty()) return false;
   future_.push_back(std::move(doc_));
+  doc_ = std::move(past_.back());
+  past_.pop_back();
+  level_ = level::ParseLevel(doc_.dump(), "edit").level;
+  text_ = level::WriteLevel(*level_);
+  return true;
+}
+
+bool EditDocument::DiscardLast() {
+  if (past_.empty()) return false;
   doc_ = std::move(past_.back());
   past_.pop_back();
   level_ = level::ParseLevel(doc_.dump(), "edit").level;

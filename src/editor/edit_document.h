@@ -60,6 +60,13 @@ struct Placement {
   std::vector<vec2> outline;
 };
 
+/// A stroke of the level's hint: its points (level units) and the seconds
+/// before it is shown.
+struct HintStroke {
+  std::vector<vec2> points;
+  float delay = 0.0f;
+};
+
 /// What an edit did: ok, or the short message of its refusal.
 struct EditResult {
   bool ok = true;
@@ -86,9 +93,18 @@ class EditDocument {
   EditResult Delete(const ElementRef& element);
   EditResult SetGameType(GameType type);
   EditResult SetDescent(int nbBlobsNeeded, float cameraYMin);
+  /// Replaces the level's hint strokes ("Hint"; a Descent level's
+  /// "Solution"), in play order; strokes of fewer than 2 points are left out.
+  EditResult SetHintStrokes(const std::vector<HintStroke>& strokes);
+  /// The descent values (nbBlobsNeeded, cameraYMin) as the level holds them.
+  int nbBlobsNeeded() const { return level_->nbBlobsNeeded; }
+  float cameraYMin() const { return level_->cameraYMin; }
 
   bool Undo();
   bool Redo();
+  /// Takes back the last edit and forgets it (no redo): a gesture's
+  /// preview, replaced while the fingers move, stays one step.
+  bool DiscardLast();
   bool CanUndo() const { return !past_.empty(); }
   bool CanRedo() const { return !future_.empty(); }
 

@@ -112,18 +112,26 @@ void ProofRecorder::Start(int32_t screenWidth, int32_t screenHeight, int64_t fir
   down_.clear();
   won_ = false;
   exact_ = true;
+  complete_ = true;
 }
 
 void ProofRecorder::Observe(const platform::FingerEvent& event) {
   if (won_ || event.frame < firstFrame_) return;
   const int64_t frame = event.frame - firstFrame_;
-  if (frame > kMaxProofFrames || proof_.events.size() >= kMaxProofEvents) return;
+  if (frame > kMaxProofFrames || proof_.events.size() >= kMaxProofEvents) {
+    complete_ = false;
+    return;
+  }
   auto it = std::find(fingerIds_.begin(), fingerIds_.end(), event.fingerId);
   const bool press = event.kind == Kind::Down;
   size_t finger = static_cast<size_t>(it - fingerIds_.begin());
   if (it == fingerIds_.end()) {
     // A finger first seen in a move or a lift went down before the try.
-    if (!press || fingerIds_.size() >= static_cast<size_t>(kMaxProofFingers)) return;
+    if (!press) return;
+    if (fingerIds_.size() >= static_cast<size_t>(kMaxProofFingers)) {
+      complete_ = false;
+      return;
+    }
     fingerIds_.push_back(event.fingerId);
     down_.push_back(false);
     finger = fingerIds_.size() - 1;
@@ -142,6 +150,7 @@ void ProofRecorder::Observe(const platform::FingerEvent& event) {
 
 void ProofRecorder::Won(int64_t frame) {
   if (won_) return;
+  if (frame - firstFrame_ > kMaxProofFrames) complete_ = false;
   proof_.wonFrame = static_cast<int32_t>(std::clamp<int64_t>(frame - firstFrame_, 0, kMaxProofFrames));
   for (size_t f = 0; f < down_.size(); ++f) {
     if (!down_[f]) continue;

@@ -67,6 +67,11 @@ class ProofRecorder {
   /// False once a position that is not a whole pixel arrived: such a try
   /// has no proof (the input was not rounding).
   bool exact() const { return exact_; }
+  /// False once an event was left out for a proof's limits (a try longer
+  /// than kMaxProofFrames, more events than kMaxProofEvents, a finger past
+  /// kMaxProofFingers): such a try has no proof either (it would not
+  /// replay).
+  bool complete() const { return complete_; }
   const Proof& proof() const { return proof_; }
 
  private:
@@ -76,6 +81,7 @@ class ProofRecorder {
   std::vector<bool> down_;
   bool won_ = false;
   bool exact_ = true;
+  bool complete_ = true;
 };
 
 /// The events of `proof` due in try frame `frame`, handed to `input`.

@@ -48,11 +48,32 @@ bool Master::ChooseLevel(int32_t level) {
   return true;
 }
 
+void Master::StartTry(std::string title, std::function<void()> onEnd) {
+  tryEnd_ = onEnd ? std::move(onEnd) : [] {};
+  tryTitle_ = std::move(title);
+  replayLevel = std::max(StoredLevel(), 1);
+  hintTaken = false;
+  SetLevel();
+}
+
+void Master::EndTry() {
+  if (!Trying()) return;
+  std::function<void()> end = std::move(tryEnd_);
+  tryEnd_ = nullptr;
+  tryTitle_.clear();
+  replayLevel = 0;
+  hintTaken = false;
+  StopAllRoutines();
+  if (sdfManager != nullptr) sdfManager->diggingOn = false;
+  end();
+}
+
 void Master::DesignEvent(const char* what) {
   Reports().DesignEvent(std::string(what) + ":level" + LevelText(PlayedLevel()) + ":selected", Replaying());
 }
 
 void Master::AdvanceLevel() {
+  if (Trying()) return;
   if (Replaying()) {
     if (replayLevel < std::numeric_limits<int32_t>::max()) replayLevel += 1;
     if (replayLevel == StoredLevel()) replayLevel = 0;
@@ -108,7 +129,13 @@ void Master::Win() {
 
 void Master::Next() {
   if (uiManager != nullptr) uiManager->SetScreenOutPart2();
-  StartRoutine(platform::Routine().WaitSeconds(0.25f).Then([this] { SetLevel(); }));
+  StartRoutine(platform::Routine().WaitSeconds(0.25f).Then([this] {
+    if (Trying()) {
+      EndTry();
+    } else {
+      SetLevel();
+    }
+  }));
 }
 
 void Master::Reset() {
@@ -123,6 +150,10 @@ void Master::ResetBlobs() {
 }
 
 void Master::Skip() {
+  if (Trying()) {
+    EndTry();
+    return;
+  }
   DesignEvent("skip");
   ReportGameFinished();
   AdvanceLevel();
@@ -134,7 +165,7 @@ void Master::Skip() {
 void Master::Hint() {
   if (!hintTaken) {
     DesignEvent("hint");
-    if (PlayDataSP* store = PlayDataSP::control; store != nullptr && store->nbHint > 0) {
+    if (PlayDataSP* store = PlayDataSP::control; !Trying() && store != nullptr && store->nbHint > 0) {
       store->nbHint -= 1;
       store->Save();
     }

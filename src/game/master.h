@@ -37,10 +37,19 @@
 // is the development option behind the web page's ?level=N: any level, a
 // replay all the same, so the save file is never written by it.
 //
+// Tries. StartTry plays the level from outside the catalogue that the level
+// manager holds (LevelManager::customLevel: the editor's level) from its
+// start screen, by the same steps as any level, as a replay that writes
+// nothing: a hint is granted without spending one, a win moves no level on,
+// and the end screen's Next (once the iris has closed, after the same
+// 0.25 s) or Skip ends the try by calling the try's end instead of going on.
+//
 // References to the presentation (camera controller, screens) may be null
 // (tests, or a scene built without them): their calls are then skipped.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/scene/component.h"
 
@@ -124,6 +133,16 @@ class Master : public platform::ComponentOf<Master> {
   int32_t PlayedLevel() const;
   bool Replaying() const { return replayLevel > 0; }
 
+  /// Plays LevelManager::customLevel as a try (see the file comment),
+  /// `title` naming it on the screens; `onEnd` runs when the try ends by
+  /// Next or Skip.
+  void StartTry(std::string title, std::function<void()> onEnd);
+  /// Ends a try now (the back key): `onEnd` runs. Nothing outside a try.
+  void EndTry();
+  bool Trying() const { return static_cast<bool>(tryEnd_); }
+  /// The name of the level being tried (empty outside a try).
+  const std::string& tryTitle() const { return tryTitle_; }
+
  private:
   /// The stored level number (0 without a progress store).
   int32_t StoredLevel() const;
@@ -131,6 +150,8 @@ class Master : public platform::ComponentOf<Master> {
   void AdvanceLevel();
   void DesignEvent(const char* what);
   void ReportGameFinished();
+  std::function<void()> tryEnd_;
+  std::string tryTitle_;
 };
 
 }  // namespace sb::game

@@ -53,7 +53,7 @@ void Engine::PostControl(std::function<void()> action) { postedControls_.push_ba
 
 void Engine::Frame(double deltaSeconds) {
   if (!scene_) return;
-  double dt = deltaSeconds;
+  double dt = fixedFrames_ ? time_.fixedDeltaTime : deltaSeconds;
   if (dt < 0.0) dt = 0.0;
   if (dt > time_.maximumDeltaTime) dt = time_.maximumDeltaTime;
 

@@ -35,6 +35,7 @@
 #include "platform/io/analytics.h"
 #include "platform/io/asset_store.h"
 #include "platform/io/file_transfer.h"
+#include "platform/io/share_offer.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
@@ -107,6 +108,11 @@ class Engine {
   void SetFileTransfer(std::unique_ptr<FileTransfer> t) {
     if (t != nullptr) fileTransfer_ = std::move(t);
   }
+  /// Handing a share code on (the backend may replace it).
+  ShareOffer& shareOffer() { return *shareOffer_; }
+  void SetShareOffer(std::unique_ptr<ShareOffer> s) {
+    if (s != nullptr) shareOffer_ = std::move(s);
+  }
   MotionPreference& motion() { return motion_; }
   const MotionPreference& motion() const { return motion_; }
   /// The sounds and vibrations asked for this frame (audio/audio_system.h
@@ -140,6 +146,18 @@ class Engine {
   void SetWorldPaused(bool paused) { worldPaused_ = paused; }
   bool worldPaused() const { return worldPaused_; }
 
+  /// While on, every frame lasts exactly one fixed step (1/60 s), whatever
+  /// the backend measured, and so runs exactly one fixed step (none while
+  /// the world is paused): a recorded try then replays frame for frame.
+  /// A display at 60 frames a second keeps its pace; a slower device plays
+  /// slower instead of skipping steps. Switching it on empties the fixed-step
+  /// clock's remainder.
+  void SetFixedFrames(bool on) {
+    if (on && !fixedFrames_) accumulator_ = 0.0;
+    fixedFrames_ = on;
+  }
+  bool fixedFrames() const { return fixedFrames_; }
+
   /// Runs one frame of `deltaSeconds` (see the frame order above).
   void Frame(double deltaSeconds);
   /// Runs `action` in the next frame's input step, right after the
@@ -162,6 +180,7 @@ class Engine {
   Analytics analytics_;
   MotionPreference motion_;
   std::unique_ptr<FileTransfer> fileTransfer_ = std::make_unique<FileTransfer>();
+  std::unique_ptr<ShareOffer> shareOffer_ = std::make_unique<ShareOffer>();
   SoundCues sounds_;
   AudioOutput* audioOutput_ = nullptr;
   std::function<void(int)> vibrate_;
@@ -173,6 +192,7 @@ class Engine {
   bool inEndOfFrame_ = false;
   bool drawing_ = true;
   bool worldPaused_ = false;
+  bool fixedFrames_ = false;
 };
 
 }  // namespace sb::platform

@@ -230,6 +230,17 @@ ShapeImage BackIcon(int size) {
   return img;
 }
 
+ShapeImage PencilIcon(int size) {
+  const float s = static_cast<float>(size) / 256.0f;
+  ShapeImage img(size, size);
+  // A pencil at 45 degrees: the body, the bare wood and the lead at the
+  // bottom left.
+  img.FillPolygon(Scaled({{92, 56}, {200, 164}, {164, 200}, {56, 92}}, s), kWhite);
+  img.FillPolygon(Scaled({{56, 92}, {92, 56}, {40, 40}}, s), kWhite);
+  img.FillPolygon(Scaled({{206, 158}, {222, 174}, {174, 222}, {158, 206}}, s), kWhite);
+  return img;
+}
+
 ShapeImage LockIcon(int size) {
   const float s = static_cast<float>(size) / 256.0f;
   ShapeImage img(size, size);

@@ -49,6 +49,8 @@ platform::ShapeImage LevelsIcon(int size = 256);
 platform::ShapeImage BackIcon(int size = 256);
 /// A padlock (a level not reached yet).
 platform::ShapeImage LockIcon(int size = 256);
+/// A pencil (the start screen's level editor button).
+platform::ShapeImage PencilIcon(int size = 256);
 /// The goal of a level type: Reach two discs meeting, Fit a disc in a
 /// square frame, Descent a disc over a down arrow.
 platform::ShapeImage GoalIcon(GameType type, int size = 256);

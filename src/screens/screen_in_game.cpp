@@ -22,6 +22,7 @@ platform::Node* NodeOf(platform::UiText* t) { return t != nullptr ? &t->node() :
 void ScreenInGame::OnEnable() {
   const game::PlayDataSP* store = game::PlayDataSP::control;
   if (levelTxt != nullptr && store != nullptr) levelTxt->text = levelPrefix + std::to_string(ShownLevel());
+  if (levelTxt != nullptr && InTry()) levelTxt->text = TryTitle();
 
   const auto& data = level::LevelManager::data;
   if (data != nullptr && data->gameType == GameType::Descent) {

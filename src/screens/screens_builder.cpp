@@ -62,8 +62,9 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     Node* block = l.Element(in, "LevelBlock", Anchor::Top, vec2(0.0f, -30.0f), vec2(640.0f, 170.0f), vec2(0.5f, 1.0f));
     block->AddComponent<TopBlockMover>();
     l.Image(block, look.panelColor, 70.0f);
-    l.Text(l.Element(block, "Caption", Anchor::Center, vec2(-90.0f, 0.0f), vec2(260.0f, 80.0f)), look.levelCaption,
-           58.0f, caption);
+    platform::UiText* captionTxt =
+        l.Text(l.Element(block, "Caption", Anchor::Center, vec2(-90.0f, 0.0f), vec2(260.0f, 80.0f)), look.levelCaption,
+               58.0f, caption);
     platform::UiText* number =
         l.Text(l.Element(block, "Number", Anchor::Center, vec2(150.0f, -5.0f), vec2(220.0f, 160.0f)), "", 130.0f,
                look.textColor);
@@ -86,6 +87,22 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     platform::Animator* levelsAnim = l.Bump(levelsNode);
     out.levelsButton->onPress = [levelsAnim] { levelsAnim->SetTrigger("bump"); };
 
+    if (controls.openEditor) {
+      // In the bottom left corner, beside the invitation: the catalogue's
+      // levels keep their blobs clear of it, where they start and where
+      // they settle (the validator's layout check).
+      Node* editorNode = nullptr;
+      out.editorButton = l.IconButton(in, "Editor", Anchor::BottomLeft, vec2(80.0f, 145.0f),
+                                      l.Picture(presentation::pictures::PencilIcon(), "pencil"), &editorNode);
+      editorNode->GetComponent<platform::UiElement>()->size = vec2(130.0f);
+      platform::Animator* editorAnim = l.Bump(editorNode);
+      out.editorButton->onPress = [editorAnim, editorNode] {
+        editorAnim->SetTrigger("bump");
+        EmitButtonSound(*editorNode);
+      };
+      out.editorButton->onClick = Call(controls.openEditor);
+    }
+
     Node* gear = nullptr;
     out.settingsButton = BuildSettingsButton(l, in, &gear);
 
@@ -98,6 +115,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
 
     auto* screen = in->AddComponent<ScreenIn>();
     screen->levelNbTxt = number;
+    screen->captionTxt = captionTxt;
+    screen->caption = look.levelCaption;
+    screen->notInTry.push_back(levelsNode);
+    if (out.editorButton != nullptr) screen->notInTry.push_back(&out.editorButton->node());
     screen->inviteAnim = inviteAnim;
     out.screenIn = screen;
   }

@@ -11,6 +11,8 @@
 //                  badge: the count, the video icon or the tick) and skip
 //   end screen     a tap anywhere or the continue button goes on; the title
 //                  with its star
+//                  and, when the editor is bound, the pencil in the bottom
+//                  left corner that opens the level editor
 //   level grid     from the start screen's Levels button (top left): the
 //                  catalogue's levels with their goal icons, locks on those
 //                  not reached, Back to the start screen
@@ -47,6 +49,8 @@ class SettingsPanel;
 /// What each control calls: the game controller's operations.
 struct ScreenControls {
   std::function<void()> play, hint, reset, skip, next;
+  /// The start screen's editor button (no button when unbound).
+  std::function<void()> openEditor;
   /// Plays a level of the grid; false for a locked one.
   std::function<bool(int level)> chooseLevel;
   /// The goal of level number `level` (nullopt: unknown).
@@ -74,6 +78,8 @@ struct Screens {
   platform::UiButton* levelsBackButton = nullptr;
   ScreenLevels* screenLevels = nullptr;
   platform::UiButton* settingsButton = nullptr;
+  /// The start screen's level editor button (null when none is bound).
+  platform::UiButton* editorButton = nullptr;
 };
 
 /// Builds the canvas, the screens (all hidden) and the interface manager.

@@ -102,6 +102,11 @@ void UIManager::HideLevels() {
   SetActive(screenInGO, true);
 }
 
+void UIManager::HideScreens() {
+  StopAllRoutines();
+  HideAllScreens();
+}
+
 bool UIManager::Back() {
   if (!Shown(screenLevelsGO)) return false;
   HideLevels();

@@ -77,6 +77,9 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   void ShowLevels();
   /// The start screen again.
   void HideLevels();
+  /// No screen shown (the level editor takes the whole canvas); the next
+  /// SetScreenIn or SetScreenInGame shows one again.
+  void HideScreens();
   /// Closes the level grid when it is open; false when it was not.
   bool Back();
   /// The back key closes the level grid.

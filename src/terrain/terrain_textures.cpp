@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "shared/math.h"
+#include "shared/parallel_rows.h"
 
 namespace sb::terrain {
 namespace {
@@ -26,44 +27,73 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed) {
 /// A hash in [0, 1).
 float Hash01(uint32_t x, uint32_t y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) >> 8) / 16777216.0f; }
 
-uint32_t Wrap(int v, int period) { return static_cast<uint32_t>(((v % period) + period) % period); }
-
-/// Value noise in [0, 1) over a lattice of periodX x periodY cells that
-/// repeats over the unit square; (u, v) in tile units.
-float PeriodicNoise(float u, float v, int periodX, int periodY, uint32_t seed) {
-  float x = u * static_cast<float>(periodX);
-  float y = v * static_cast<float>(periodY);
-  float fx = std::floor(x);
-  float fy = std::floor(y);
-  int ix = static_cast<int>(fx);
-  int iy = static_cast<int>(fy);
-  float tx = x - fx;
-  float ty = y - fy;
-  tx = tx * tx * (3.0f - 2.0f * tx);
-  ty = ty * ty * (3.0f - 2.0f * ty);
-  float a = Hash01(Wrap(ix, periodX), Wrap(iy, periodY), seed);
-  float b = Hash01(Wrap(ix + 1, periodX), Wrap(iy, periodY), seed);
-  float c = Hash01(Wrap(ix, periodX), Wrap(iy + 1, periodY), seed);
-  float d = Hash01(Wrap(ix + 1, periodX), Wrap(iy + 1, periodY), seed);
-  float bottom = a + (b - a) * tx;
-  float top = c + (d - c) * tx;
-  return bottom + (top - bottom) * ty;
+uint32_t Wrap(int v, int period) {
+  if (v >= 0 && v < period) return static_cast<uint32_t>(v);
+  return static_cast<uint32_t>(((v % period) + period) % period);
 }
 
-/// Fractal sum of periodic noise, in [0, 1).
-float PeriodicFbm(float u, float v, int periodX, int periodY, int octaves, uint32_t seed) {
-  float sum = 0.0f;
-  float weight = 0.5f;
-  float total = 0.0f;
-  for (int o = 0; o < octaves; ++o) {
-    sum += weight * PeriodicNoise(u, v, periodX, periodY, seed + static_cast<uint32_t>(o) * 101u);
-    total += weight;
-    weight *= 0.5f;
-    periodX *= 2;
-    periodY *= 2;
+/// Fractal sum of value noise in [0, 1): octave o is noise over a lattice of
+/// (periodX << o) x (periodY << o) cells that repeats over the unit square,
+/// (u, v) in tile units. The lattice's values are hashed once, when made.
+class PeriodicFbm {
+ public:
+  PeriodicFbm(int periodX, int periodY, int octaves, uint32_t seed) : octaves_(std::clamp(octaves, 0, kMaxOctaves)) {
+    for (int o = 0; o < octaves_; ++o) {
+      periodX_[o] = periodX << o;
+      periodY_[o] = periodY << o;
+      first_[o] = values_.size();
+      for (int y = 0; y < periodY_[o]; ++y) {
+        for (int x = 0; x < periodX_[o]; ++x) {
+          values_.push_back(Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + o * 101u));
+        }
+      }
+    }
   }
-  return sum / total;
-}
+
+  float operator()(float u, float v) const {
+    float sum = 0.0f;
+    float weight = 0.5f;
+    float total = 0.0f;
+    for (int o = 0; o < octaves_; ++o) {
+      sum += weight * Noise(o, u, v);
+      total += weight;
+      weight *= 0.5f;
+    }
+    return sum / total;
+  }
+
+ private:
+  static constexpr int kMaxOctaves = 4;
+
+  float Noise(int o, float u, float v) const {
+    const int px = periodX_[o], py = periodY_[o];
+    float x = u * static_cast<float>(px);
+    float y = v * static_cast<float>(py);
+    float fx = std::floor(x);
+    float fy = std::floor(y);
+    int ix = static_cast<int>(fx);
+    int iy = static_cast<int>(fy);
+    float tx = x - fx;
+    float ty = y - fy;
+    tx = tx * tx * (3.0f - 2.0f * tx);
+    ty = ty * ty * (3.0f - 2.0f * ty);
+    const float* lattice = values_.data() + first_[o];
+    const auto at = [&](int i, int j) { return lattice[Wrap(j, py) * px + Wrap(i, px)]; };
+    float a = at(ix, iy);
+    float b = at(ix + 1, iy);
+    float c = at(ix, iy + 1);
+    float d = at(ix + 1, iy + 1);
+    float bottom = a + (b - a) * tx;
+    float top = c + (d - c) * tx;
+    return bottom + (top - bottom) * ty;
+  }
+
+  int octaves_;
+  int periodX_[kMaxOctaves] = {};
+  int periodY_[kMaxOctaves] = {};
+  size_t first_[kMaxOctaves] = {};
+  std::vector<float> values_;  // each octave's lattice, row by row
+};
 
 void Put(std::vector<uint8_t>& out, size_t index, vec3 c) {
   for (int k = 0; k < 3; ++k)
@@ -76,25 +106,28 @@ std::vector<uint8_t> PaintSandTile(int size, uint32_t seed) {
   const vec3 base(0.93f, 0.78f, 0.52f);
   const vec3 dark(0.58f, 0.43f, 0.27f);
   const vec3 light(1.0f, 0.95f, 0.84f);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
-      float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-      float cloud = PeriodicFbm(u, v, 4, 4, 4, seed);
-      float warp = PeriodicFbm(u, v, 3, 3, 3, seed + 7u);
-      // Strata: gentle wavy bands, four per tile, bent by the warp noise.
-      float band = std::sin(kTwoPi * (v * 4.0f + 0.45f * (warp - 0.5f)));
-      float grain = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 13u);
-      vec3 c = base * (0.9f + 0.2f * cloud);
-      c *= 1.0f + 0.035f * band;
-      c += vec3(0.025f, 0.0f, -0.03f) * band;
-      c *= 0.92f + 0.16f * grain;
-      float speck = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 29u);
-      if (speck > 0.988f) c = glm::mix(c, dark, 0.7f);
-      if (speck < 0.008f) c = glm::mix(c, light, 0.8f);
-      Put(out, static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x), c);
+  const PeriodicFbm cloudNoise(4, 4, 4, seed), warpNoise(3, 3, 3, seed + 7u);
+  ParallelRows(size, [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      for (int x = 0; x < size; ++x) {
+        float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
+        float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
+        float cloud = cloudNoise(u, v);
+        float warp = warpNoise(u, v);
+        // Strata: gentle wavy bands, four per tile, bent by the warp noise.
+        float band = std::sin(kTwoPi * (v * 4.0f + 0.45f * (warp - 0.5f)));
+        float grain = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 13u);
+        vec3 c = base * (0.9f + 0.2f * cloud);
+        c *= 1.0f + 0.035f * band;
+        c += vec3(0.025f, 0.0f, -0.03f) * band;
+        c *= 0.92f + 0.16f * grain;
+        float speck = Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 29u);
+        if (speck > 0.988f) c = glm::mix(c, dark, 0.7f);
+        if (speck < 0.008f) c = glm::mix(c, light, 0.8f);
+        Put(out, static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x), c);
+      }
     }
-  }
+  });
   return out;
 }
 
@@ -117,49 +150,51 @@ std::vector<uint8_t> PaintRockTile(int size, uint32_t seed) {
   }
   const vec3 base(0.47f, 0.48f, 0.52f);
   const vec3 crack(0.17f, 0.17f, 0.19f);
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
-             (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
-      // Slightly wobbly borders look less geometric.
-      vec2 q = p + vec2(0.025f, 0.0125f) * vec2(PeriodicFbm(p.x, p.y, 4, 8, 3, seed + 3u) - 0.5f,
-                                                PeriodicFbm(p.x, p.y, 4, 8, 3, seed + 5u) - 0.5f);
-      int cx = static_cast<int>(std::floor(q.x * kCellsX));
-      int cy = static_cast<int>(std::floor(q.y * kCellsY));
-      float f1 = 1e9f, f2 = 1e9f;
-      uint32_t cell = 0;
-      for (int dj = -2; dj <= 2; ++dj) {
-        for (int di = -2; di <= 2; ++di) {
-          int i = cx + di;
-          int j = cy + dj;
-          uint32_t wi = Wrap(i, kCellsX);
-          uint32_t wj = Wrap(j, kCellsY);
-          // The feature point of the wrapped cell, moved next to this cell.
-          vec2 shift(static_cast<float>(i - static_cast<int>(wi)) / kCellsX,
-                     static_cast<float>(j - static_cast<int>(wj)) / kCellsY);
-          float d = glm::length((q - points[wj][wi] - shift) * metric);
-          if (d < f1) {
-            f2 = f1;
-            f1 = d;
-            cell = wi + wj * kCellsX;
-          } else if (d < f2) {
-            f2 = d;
+  const PeriodicFbm wobbleX(4, 8, 3, seed + 3u), wobbleY(4, 8, 3, seed + 5u), surfaceNoise(8, 16, 4, seed + 17u);
+  ParallelRows(size, [&](int firstRow, int lastRow) {
+    for (int y = firstRow; y < lastRow; ++y) {
+      for (int x = 0; x < size; ++x) {
+        vec2 p((static_cast<float>(x) + 0.5f) / static_cast<float>(size),
+               (static_cast<float>(y) + 0.5f) / static_cast<float>(size));
+        // Slightly wobbly borders look less geometric.
+        vec2 q = p + vec2(0.025f, 0.0125f) * vec2(wobbleX(p.x, p.y) - 0.5f, wobbleY(p.x, p.y) - 0.5f);
+        int cx = static_cast<int>(std::floor(q.x * kCellsX));
+        int cy = static_cast<int>(std::floor(q.y * kCellsY));
+        float f1 = 1e9f, f2 = 1e9f;
+        uint32_t cell = 0;
+        for (int dj = -2; dj <= 2; ++dj) {
+          for (int di = -2; di <= 2; ++di) {
+            int i = cx + di;
+            int j = cy + dj;
+            uint32_t wi = Wrap(i, kCellsX);
+            uint32_t wj = Wrap(j, kCellsY);
+            // The feature point of the wrapped cell, moved next to this cell.
+            vec2 shift(static_cast<float>(i - static_cast<int>(wi)) / kCellsX,
+                       static_cast<float>(j - static_cast<int>(wj)) / kCellsY);
+            float d = glm::length((q - points[wj][wi] - shift) * metric);
+            if (d < f1) {
+              f2 = f1;
+              f1 = d;
+              cell = wi + wj * kCellsX;
+            } else if (d < f2) {
+              f2 = d;
+            }
           }
         }
+        float edge = (f2 - f1) * static_cast<float>(kCellsX);  // 0 on a border
+        float shade = 0.8f + 0.34f * Hash01(cell, 0u, seed + 11u);
+        float tint = Hash01(cell, 1u, seed + 11u);
+        vec3 c = base * shade + vec3(0.035f, 0.02f, -0.02f) * (tint - 0.5f) * 2.0f;
+        float surface = surfaceNoise(p.x, p.y);
+        c *= 0.84f + 0.32f * surface;
+        // Stones round off toward their borders and catch light on their top.
+        c *= 0.74f + 0.26f * glm::smoothstep(0.0f, 0.4f, edge);
+        c *= 0.95f + 0.1f * Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 19u);
+        c = glm::mix(crack, c, glm::smoothstep(0.03f, 0.08f, edge));
+        Put(out, static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x), c);
       }
-      float edge = (f2 - f1) * static_cast<float>(kCellsX);  // 0 on a border
-      float shade = 0.8f + 0.34f * Hash01(cell, 0u, seed + 11u);
-      float tint = Hash01(cell, 1u, seed + 11u);
-      vec3 c = base * shade + vec3(0.035f, 0.02f, -0.02f) * (tint - 0.5f) * 2.0f;
-      float surface = PeriodicFbm(p.x, p.y, 8, 16, 4, seed + 17u);
-      c *= 0.84f + 0.32f * surface;
-      // Stones round off toward their borders and catch light on their top.
-      c *= 0.74f + 0.26f * glm::smoothstep(0.0f, 0.4f, edge);
-      c *= 0.95f + 0.1f * Hash01(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed + 19u);
-      c = glm::mix(crack, c, glm::smoothstep(0.03f, 0.08f, edge));
-      Put(out, static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x), c);
     }
-  }
+  });
   return out;
 }
 

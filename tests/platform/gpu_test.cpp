@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "platform/gpu/gpu.h"
 #include "support/gl_fixture.h"
 
@@ -135,6 +138,52 @@ TEST_F(GpuTest, TextureTilingIsStoredUnderST) {
   mat->SetTextureScale("_SandTex", vec2(2, 16));
   EXPECT_EQ(mat->GetTextureScale("_SandTex"), vec2(2, 16));
   EXPECT_EQ(*mat->GetVector("_SandTex_ST"), vec4(2, 16, 0, 0));
+}
+
+// The texels of mipmap level `level` of texture `tex` (w x h).
+std::vector<uint8_t> ReadLevel(GLuint tex, int level, int w, int h) {
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, level);
+  std::vector<uint8_t> texels(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  return texels;
+}
+
+// The levels a mipmapped texture gets from the CPU are the ones the
+// driver's glGenerateMipmap makes from the same image: every level, texel
+// for texel, at even, odd and one-texel sizes (the pictures are drawn
+// minified, so a different level would move pixels of the screenshots).
+TEST_F(GpuTest, MipmapLevelsAreTheDriversOwn) {
+  std::mt19937 random(17);
+  for (const auto& [w, h] : std::vector<std::pair<int, int>>{
+           {256, 256}, {256, 144}, {128, 128}, {200, 120}, {255, 255}, {17, 5}, {1, 7}, {300, 2}, {3, 3}, {1, 1}}) {
+    std::vector<uint8_t> image(static_cast<size_t>(w) * h * 4);
+    for (uint8_t& v : image) v = static_cast<uint8_t>(random());
+    Texture2D ours(w, h, image.data(), TextureFilter::Linear, TextureWrap::Clamp, true);
+    ASSERT_TRUE(ours.valid());
+    GLuint driver = 0;
+    glGenTextures(1, &driver);
+    glBindTexture(GL_TEXTURE_2D, driver);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    int level = 0, lw = w, lh = h;
+    for (;;) {
+      ASSERT_EQ(ReadLevel(ours.GlHandle(), level, lw, lh), ReadLevel(driver, level, lw, lh))
+          << w << "x" << h << " level " << level;
+      if (lw == 1 && lh == 1) break;
+      lw = std::max(lw / 2, 1);
+      lh = std::max(lh / 2, 1);
+      ++level;
+    }
+    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR}) << w << "x" << h;
+    glDeleteTextures(1, &driver);
+  }
 }
 
 }  // namespace

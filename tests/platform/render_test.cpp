@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -537,6 +538,62 @@ TEST(ShapeImageTest, EdgesArePartlyCoveredAndPaintingIsOver) {
   EXPECT_NEAR(mixed.r, 0.5f, 0.01f);
   EXPECT_NEAR(mixed.b, 0.5f, 0.01f);
   EXPECT_EQ(mixed.a, 1.0f);
+}
+
+// Strokes and polygons keep the bytes of measuring every segment at every
+// texel (digests recorded from that): a zigzag of many segments, a thin
+// spiral, a single point, a repeated point, a stroke that leaves the image;
+// a star, a comb of many teeth, a triangle partly outside; half-transparent
+// over another shape.
+TEST(ShapeImageTest, StrokesAndPolygonsKeepTheirBytes) {
+  const auto digest = [](const ShapeImage& img) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint8_t b : img.rgba()) h = (h ^ b) * 1099511628211ull;
+    return h;
+  };
+  std::vector<vec2> zigzag, spiral;
+  for (int i = 0; i < 40; ++i) zigzag.emplace_back(6.0f + 6.1f * i, i % 2 == 0 ? 20.0f : 230.0f);
+  for (int i = 0; i < 200; ++i) {
+    const float a = 0.1f * i, r = 4.0f + 0.55f * i;
+    spiral.emplace_back(128.0f + r * std::cos(a), 128.0f + r * std::sin(a));
+  }
+  struct Case {
+    const char* name;
+    std::vector<vec2> points;
+    float width;  // 0: a filled polygon
+    uint64_t digest;
+  };
+  std::vector<vec2> star, comb;
+  for (int i = 0; i < 10; ++i) {
+    const float a = 0.6283185f * i, r = i % 2 == 0 ? 110.0f : 40.0f;
+    star.emplace_back(128.0f + r * std::cos(a), 128.0f + r * std::sin(a));
+  }
+  for (int i = 0; i < 30; ++i) {
+    comb.emplace_back(10.0f + 8.0f * i, 40.0f);
+    comb.emplace_back(14.0f + 8.0f * i, 200.0f - 3.0f * i);
+  }
+  comb.emplace_back(250.0f, 20.0f);
+  comb.emplace_back(10.0f, 20.0f);
+  const Case cases[] = {
+      {"zigzag", zigzag, 6.0f, 11176899091208854964ull},
+      {"spiral", spiral, 1.5f, 8641114543602962592ull},
+      {"point", {{100.3f, 50.7f}}, 9.0f, 2794721001854496064ull},
+      {"repeated point", {{30.0f, 30.0f}, {30.0f, 30.0f}, {90.0f, 31.0f}}, 4.0f, 14498118455979079579ull},
+      {"leaves the image", {{-20.0f, 128.0f}, {128.0f, 300.0f}, {270.0f, -5.0f}}, 12.0f, 71516427245250738ull},
+      {"star", star, 0.0f, 15320893321591073569ull},
+      {"comb", comb, 0.0f, 15663534879429245187ull},
+      {"triangle partly outside", {{-30.0f, 10.0f}, {200.0f, 128.5f}, {40.0f, 290.0f}}, 0.0f, 12006268957131107465ull},
+  };
+  for (const Case& c : cases) {
+    ShapeImage img(256, 256);
+    img.FillCircle(vec2(128.0f), 60.0f, vec4(0.2f, 0.4f, 0.9f, 1.0f));
+    if (c.width > 0.0f) {
+      img.StrokePolyline(c.points, c.width, vec4(1.0f, 0.5f, 0.1f, 0.6f));
+    } else {
+      img.FillPolygon(c.points, vec4(1.0f, 0.5f, 0.1f, 0.6f));
+    }
+    EXPECT_EQ(digest(img), c.digest) << c.name;
+  }
 }
 
 }  // namespace

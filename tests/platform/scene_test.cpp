@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,29 @@ TEST_F(SceneTest, WorldTransformComposesAncestors) {
   child->SetWorldPosition(vec3(5, 5, 0));
   EXPECT_NEAR(child->WorldPosition().x, 5.0f, 1e-5f);
   EXPECT_NEAR(child->WorldPosition().y, 5.0f, 1e-5f);
+}
+
+// Fixed frames: whatever the backend measured, each frame runs exactly one
+// fixed step (a recorded try replays frame for frame); off again, a long
+// frame runs its several steps.
+TEST_F(SceneTest, FixedFramesRunOneFixedStepEach) {
+  scene().CreateRoot("a")->AddComponent<Recorder>();
+  engine.Frames(1);
+  auto steps = [&](double dt) {
+    log.clear();
+    engine->Frame(dt);
+    return std::count(log.begin(), log.end(), std::string("r:FixedUpdate"));
+  };
+  EXPECT_EQ(steps(0.06), 3);
+  engine->Frame(0.01);  // a remainder of 0.01 s
+  engine->SetFixedFrames(true);
+  for (double dt : {0.05, 0.001, 0.0, 1.0 / 59.0, 1.0 / 120.0, 0.3}) EXPECT_EQ(steps(dt), 1) << dt;
+  EXPECT_FLOAT_EQ(engine->time().deltaTime, engine->time().fixedDeltaTime);
+  engine->SetWorldPaused(true);
+  EXPECT_EQ(steps(0.05), 0);
+  engine->SetWorldPaused(false);
+  engine->SetFixedFrames(false);
+  EXPECT_EQ(steps(0.06), 3);
 }
 
 }  // namespace

@@ -122,7 +122,9 @@ TEST_F(RunnerTest, TheStateObjectHasExactlyItsFields) {
                                             "gameType",   "screen",       "wins",        "replayLevel", "reducedMotion",
                                             "lastImport", "settingsOpen", "diggingOn",   "simulate",    "boundaryWidth",
                                             "camera",     "iris",         "hintButton",  "blobs",       "rigids",
-                                            "analytics"}));
+                                            "analytics",  "editor"}));
+  EXPECT_EQ(keys(s["editor"]), (std::set<std::string>{"editing", "trying", "name", "proven", "message", "undo"}));
+  EXPECT_EQ(s["editor"]["editing"], false);
   EXPECT_EQ(keys(s["camera"]), (std::set<std::string>{"position", "fov"}));
   EXPECT_EQ(keys(s["iris"]), (std::set<std::string>{"visible", "distance"}));
   EXPECT_EQ(keys(s["hintButton"]), (std::set<std::string>{"visible", "count", "videoIcon", "tickIcon"}));

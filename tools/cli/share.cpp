@@ -73,6 +73,10 @@ std::optional<editor::Proof> RecordTry(Game& game, const std::vector<TracedStrok
     *why = "the try held positions that are not whole pixels";
     return std::nullopt;
   }
+  if (!recorder.complete()) {
+    *why = "the try went past a proof's limits (time, events or fingers)";
+    return std::nullopt;
+  }
   return recorder.proof();
 }
 

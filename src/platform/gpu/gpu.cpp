@@ -44,6 +44,11 @@ std::shared_ptr<Shader> Gpu::LoadShader(const std::string& name) {
   return sh;
 }
 
+void Gpu::PrepareShaders(std::initializer_list<const char*> names) {
+  for (const char* name : names) LoadShader(name);
+  glFlush();
+}
+
 std::shared_ptr<Shader> Gpu::CompileShader(const std::string& name, const std::string& source) {
   return std::make_shared<Shader>(name, source);
 }

@@ -4,6 +4,7 @@
 // context is current (Engine::AttachGpu).
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,10 @@ class Gpu {
   /// The shader "Shaders/<name>" from the content folder, compiled once and
   /// shared. A missing or failing shader is returned invalid (logged once).
   std::shared_ptr<Shader> LoadShader(const std::string& name);
+  /// Starts compiling the shaders `names` (LoadShader, in this order) and
+  /// sends the work to the driver: a browser's GPU process compiles them
+  /// while the caller goes on, and the later LoadShader of each finds it.
+  void PrepareShaders(std::initializer_list<const char*> names);
   /// A shader from source text (tests, built-ins).
   std::shared_ptr<Shader> CompileShader(const std::string& name, const std::string& source);
 

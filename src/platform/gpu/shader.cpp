@@ -146,25 +146,26 @@ constexpr const char* kPassVertex =
     "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
     "}\n";
 
-GLuint Compile(GLenum stage, const std::string& text, std::string* log) {
+GLuint Compile(GLenum stage, const std::string& text) {
   GLuint s = glCreateShader(stage);
   const char* src = text.c_str();
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
+  return s;
+}
+
+// The compile log of stage `s` ("vertex: ..."), empty when it compiled.
+std::string CompileLog(GLenum stage, GLuint s) {
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::string msg(static_cast<size_t>(len > 0 ? len : 1), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(s, len, &written, msg.data());
-    msg.resize(static_cast<size_t>(written));  // without the closing zero
-    *log += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + msg;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
+  if (ok) return {};
+  GLint len = 0;
+  glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+  std::string msg(static_cast<size_t>(len > 0 ? len : 1), '\0');
+  GLsizei written = 0;
+  glGetShaderInfoLog(s, len, &written, msg.data());
+  msg.resize(static_cast<size_t>(written));  // without the closing zero
+  return (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + msg;
 }
 
 }  // namespace
@@ -205,37 +206,46 @@ Shader::Shader(std::string name, const std::string& source) : name_(std::move(na
   const std::string body = "#line 1 0\n" + source;
   std::string vsText = std::string(kHeader) + (hasVertex ? "#define VERTEX 1\n" + body : kPassVertex);
   std::string fsText = std::string(kHeader) + "#define FRAGMENT 1\n" + body;
-  GLuint vs = Compile(GL_VERTEX_SHADER, vsText, &log_);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText, &log_);
-  if (vs && fs) {
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glBindAttribLocation(p, 0, "a_position");
-    glBindAttribLocation(p, 1, "a_normal");
-    glBindAttribLocation(p, 2, "a_uv");
-    glBindAttribLocation(p, 3, "a_color");
-    glBindAttribLocation(p, kObjectAttribute, "a_object");
-    glLinkProgram(p);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (ok) {
-      program_ = p;
-    } else {
+  vs_ = Compile(GL_VERTEX_SHADER, vsText);
+  fs_ = Compile(GL_FRAGMENT_SHADER, fsText);
+  linking_ = glCreateProgram();
+  glAttachShader(linking_, vs_);
+  glAttachShader(linking_, fs_);
+  glBindAttribLocation(linking_, 0, "a_position");
+  glBindAttribLocation(linking_, 1, "a_normal");
+  glBindAttribLocation(linking_, 2, "a_uv");
+  glBindAttribLocation(linking_, 3, "a_color");
+  glBindAttribLocation(linking_, kObjectAttribute, "a_object");
+  glLinkProgram(linking_);
+}
+
+void Shader::Finish() const {
+  if (linking_ == 0) return;
+  const GLuint p = linking_;
+  linking_ = 0;
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) {
+    program_ = p;
+  } else {
+    // A stage that did not compile says why; the link's log only when both did.
+    log_ = CompileLog(GL_VERTEX_SHADER, vs_) + CompileLog(GL_FRAGMENT_SHADER, fs_);
+    if (log_.empty()) {
       GLint len = 0;
       glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
       std::string msg(static_cast<size_t>(len > 0 ? len : 1), '\0');
       GLsizei written = 0;
       glGetProgramInfoLog(p, len, &written, msg.data());
       msg.resize(static_cast<size_t>(written));
-      log_ += "link: " + msg;
-      glDeleteProgram(p);
+      log_ = "link: " + msg;
     }
+    glDeleteProgram(p);
   }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
+  glDeleteShader(vs_);
+  glDeleteShader(fs_);
+  vs_ = fs_ = 0;
   if (!program_) {
-    log_ += SourceLegend(name_, source);
+    log_ += SourceLegend(name_, source_);
     std::fprintf(stderr, "gpu: shader '%s' failed:\n%s\n", name_.c_str(), log_.c_str());
     return;
   }
@@ -255,10 +265,14 @@ Shader::Shader(std::string name, const std::string& source) : name_(std::move(na
 }
 
 Shader::~Shader() {
+  if (linking_) glDeleteProgram(linking_);
+  if (vs_) glDeleteShader(vs_);
+  if (fs_) glDeleteShader(fs_);
   if (program_) glDeleteProgram(program_);
 }
 
 GLint Shader::Location(const std::string& uniformName) const {
+  Finish();
   auto it = uniforms_.find(uniformName);
   return it == uniforms_.end() ? -1 : it->second.location;
 }

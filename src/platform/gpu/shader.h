@@ -69,7 +69,11 @@ class Shader {
     GLint size;  // array length
   };
 
-  /// Compiles `source` (see the file comment); `name` appears in messages.
+  /// Starts compiling and linking `source` (see the file comment); `name`
+  /// appears in messages. The result is read at the first question about
+  /// it (valid, program, uniforms, Location, log): until then the driver
+  /// compiles while the caller goes on, where it can (a browser's GPU
+  /// process does; asking at once would wait for it there).
   Shader(std::string name, const std::string& source);
   ~Shader();
   Shader(const Shader&) = delete;
@@ -77,24 +81,42 @@ class Shader {
 
   const std::string& name() const { return name_; }
   /// False when compiling or linking failed (the log was printed once).
-  bool valid() const { return program_ != 0; }
-  GLuint program() const { return program_; }
+  bool valid() const {
+    Finish();
+    return program_ != 0;
+  }
+  GLuint program() const {
+    Finish();
+    return program_;
+  }
   /// The active uniforms by name ("[0]" stripped from arrays).
-  const std::unordered_map<std::string, Uniform>& uniforms() const { return uniforms_; }
+  const std::unordered_map<std::string, Uniform>& uniforms() const {
+    Finish();
+    return uniforms_;
+  }
   /// Location of a uniform, or -1.
   GLint Location(const std::string& uniformName) const;
   /// The compile or link log of a failed shader.
-  const std::string& log() const { return log_; }
+  const std::string& log() const {
+    Finish();
+    return log_;
+  }
   /// The source it was compiled from (includes expanded): two shaders of
   /// equal sources draw the same texels.
   const std::string& source() const { return source_; }
 
  private:
+  /// Reads the link's result, the log of a failure and the uniforms (once).
+  void Finish() const;
+
   std::string name_;
   std::string source_;
-  GLuint program_ = 0;
-  std::unordered_map<std::string, Uniform> uniforms_;
-  std::string log_;
+  // Set by Finish, which the const questions call.
+  mutable GLuint linking_ = 0;  // the program until Finish has read it
+  mutable GLuint vs_ = 0, fs_ = 0;
+  mutable GLuint program_ = 0;
+  mutable std::unordered_map<std::string, Uniform> uniforms_;
+  mutable std::string log_;
 };
 
 }  // namespace sb::platform

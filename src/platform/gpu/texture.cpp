@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#ifndef __EMSCRIPTEN__
+#include "platform/gpu/mip_levels.h"
+#endif
+
 namespace sb::platform {
 namespace {
 
@@ -16,6 +20,24 @@ void SetSampling(TextureFilter filter, TextureWrap wrap, bool mipmaps) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, w);
 }
 
+// The mipmap levels of the bound texture from its level 0 (`rgba`). A
+// browser's GPU makes them off the page's thread; the native builds make
+// them on the CPU (see mip_levels.h).
+void UploadMipLevels(int width, int height, const uint8_t* rgba) {
+#ifdef __EMSCRIPTEN__
+  (void)width;
+  (void)height;
+  (void)rgba;
+  glGenerateMipmap(GL_TEXTURE_2D);
+#else
+  GLint n = 1;
+  for (const MipLevel& level : MipLevels(width, height, rgba)) {
+    glTexImage2D(GL_TEXTURE_2D, n++, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 level.rgba.data());
+  }
+#endif
+}
+
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, const uint8_t* rgba, TextureFilter filter, TextureWrap wrap, bool mipmaps)
@@ -27,8 +49,15 @@ Texture2D::Texture2D(int width, int height, const uint8_t* rgba, TextureFilter f
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
   SetSampling(filter, wrap, mipmaps);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps) UploadMipLevels(width, height, rgba);
+#ifdef __EMSCRIPTEN__
+  // A browser answers glGetError only after a round trip to its GPU process
+  // (a wait for every texture made at start-up); the sizes here are the
+  // pictures' and atlases' own, well within any WebGL 2 limit.
+  valid_ = tex_ != 0 && width > 0 && height > 0;
+#else
   valid_ = glGetError() == GL_NO_ERROR && tex_ != 0;
+#endif
   if (!valid_) std::fprintf(stderr, "gpu: texture %dx%d could not be created\n", width, height);
 }
 
@@ -41,14 +70,14 @@ void Texture2D::UploadRows(int y, int rows, const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, tex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width_, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);  // only these rows are at hand: the driver remakes the levels
 }
 
 void Texture2D::Upload(const uint8_t* rgba) {
   glBindTexture(GL_TEXTURE_2D, tex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  if (mipmaps_) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps_) UploadMipLevels(width_, height_, rgba);
 }
 
 RenderTarget::RenderTarget(int width, int height, std::string name) : name_(std::move(name)) {

@@ -13,6 +13,25 @@ float SegmentDistance(vec2 p, vec2 a, vec2 b) {
   return glm::length(p - (a + t * ab));
 }
 
+// Box i (corners 2i and 2i + 1) bounds the segment from point i - 1 to
+// point i (from the last point to the first for i = 0 when `closed`; empty
+// otherwise), grown by `reach`.
+std::vector<vec2> SegmentBoxes(const std::vector<vec2>& points, bool closed, float reach) {
+  std::vector<vec2> boxes(2 * points.size(), vec2(1e30f));
+  for (size_t i = 0; i < points.size(); ++i) boxes[2 * i + 1] = vec2(-1e30f);
+  for (size_t i = closed ? 0 : 1; i < points.size(); ++i) {
+    const vec2 a = points[i == 0 ? points.size() - 1 : i - 1], b = points[i];
+    boxes[2 * i] = glm::min(a, b) - reach;
+    boxes[2 * i + 1] = glm::max(a, b) + reach;
+  }
+  return boxes;
+}
+
+bool Near(vec2 p, const std::vector<vec2>& boxes, size_t i) {
+  const vec2 lo = boxes[2 * i], hi = boxes[2 * i + 1];
+  return p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y;
+}
+
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
@@ -82,12 +101,16 @@ ShapeImage& ShapeImage::FillPolygon(const std::vector<vec2>& points, vec4 color)
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
+  // An edge whose box, grown by two pixels, misses a texel is too far from
+  // it to set its coverage, which is 0 or 1 beyond half a pixel from every
+  // edge: its distance is left out (the crossings still count every edge).
+  const std::vector<vec2> boxes = SegmentBoxes(points, true, 2.0f);
   Paint(lo, hi, color, [&](vec2 p) {
     float d = 1e30f;
     bool inside = false;
     for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
       vec2 a = points[j], b = points[i];
-      d = std::min(d, SegmentDistance(p, a, b));
+      if (Near(p, boxes, i)) d = std::min(d, SegmentDistance(p, a, b));
       if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
     }
     return inside ? -d : d;
@@ -103,9 +126,16 @@ ShapeImage& ShapeImage::StrokePolyline(const std::vector<vec2>& points, float wi
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
+  // A segment whose box, grown by the half width and a margin of two
+  // pixels, misses a texel is farther from it than the edge of the stroke's
+  // antialiasing: it can only be the nearest where the texel stays
+  // uncovered, so leaving it out keeps every byte.
+  const std::vector<vec2> boxes = SegmentBoxes(points, false, h + 2.0f);
   Paint(lo - h, hi + h, color, [&](vec2 p) {
     float d = glm::length(p - points[0]);
-    for (size_t i = 1; i < points.size(); ++i) d = std::min(d, SegmentDistance(p, points[i - 1], points[i]));
+    for (size_t i = 1; i < points.size(); ++i) {
+      if (Near(p, boxes, i)) d = std::min(d, SegmentDistance(p, points[i - 1], points[i]));
+    }
     return d - h;
   });
   return *this;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,19 @@ class SdlAudioOutput : public AudioOutput {
  private:
   SDL_AudioDeviceID device_ = 0;
   bool started_ = false;
+};
+
+// A share code goes to the clipboard as text to paste, and to the standard
+// output (a terminal keeps it when the clipboard is lost with the window).
+class SdlShareOffer : public ShareOffer {
+ public:
+  std::string Offer(const std::string& code) override {
+    Keep(code);
+    std::printf("share code: %s\n", code.c_str());
+    std::fflush(stdout);
+    if (SDL_SetClipboardText(code.c_str()) != 0) return "Code printed (no clipboard)";
+    return "Code copied: paste it to share";
+  }
 };
 
 class Desktop {
@@ -331,6 +345,7 @@ int RunDesktop(const DesktopOptions& options, const std::function<bool(Engine&, 
                  ec.message().c_str());
   }
   Engine engine(config);
+  engine.SetShareOffer(std::make_unique<SdlShareOffer>());
   engine.AttachGpu();
   engine.gpu()->SetScreenFramebuffer(0, desktop.drawableW(), desktop.drawableH());
   SdlAudioOutput audio;

@@ -95,6 +95,13 @@ EM_JS(void, sb_web_js_back_result, (int taken), {
 });
 EM_JS(int, sb_web_js_export, (const char* path),
       { return Module["sbExportProgress"] && Module["sbExportProgress"](UTF8ToString(path)) ? 1 : 0; });
+// A share code for the page to offer as a link (#level=CODE): 1 when the
+// page took it.
+EM_JS(int, sb_web_js_offer_share, (const char* code), {
+  if (typeof Module["sbOfferShare"] != "function") return 0;
+  Module["sbOfferShare"](UTF8ToString(code));
+  return 1;
+});
 EM_JS(int, sb_web_js_choose_file, (), {
   if (!Module["sbChooseProgressFile"]) return 0;
   Module["sbChooseProgressFile"]();
@@ -271,6 +278,17 @@ void PrintNewAnalytics(Host& host) {
     std::printf("analytics %s\n", Analytics::ToJson(analytics.events()[host.analyticsPrinted - firstKept]).c_str());
   }
 }
+
+/// The page makes the link of a share code and offers it.
+class WebShareOffer : public ShareOffer {
+ public:
+  std::string Offer(const std::string& code) override {
+    Keep(code);
+    if (sb_web_js_offer_share(code.c_str()) != 0) return "Link ready to send";
+    std::printf("share code: %s\n", code.c_str());
+    return "This page cannot offer links";
+  }
+};
 
 /// The page's way of moving the player's files (see web_host.h).
 class WebFileTransfer : public FileTransfer {
@@ -482,6 +500,7 @@ bool StartGame(std::unique_ptr<Host> host) {
   host->engine = std::make_unique<Engine>(config);
   host->engine->AttachGpu();
   host->engine->SetFileTransfer(std::make_unique<WebFileTransfer>());
+  host->engine->SetShareOffer(std::make_unique<WebShareOffer>());
   host->engine->SetAudioOutput(&host->audio);
   host->engine->SetVibrator([](int ms) { sb_web_js_vibrate(ms); });
   g_host = host.release();
@@ -540,7 +559,12 @@ EMSCRIPTEN_KEEPALIVE const char* sb_web_state() {
   if (g_host == nullptr) return "null";
   const sb::platform::Time& t = g_host->engine->time();
   nlohmann::json state;
-  state["time"] = t.time + t.deltaTime;  // end of the last frame
+  // The end of the last frame as the runner counts it (frame N ends at N
+  // fixed frames under ?clock=fixed). Under the real clock the frame's own
+  // length is not that of the next one: a long frame followed by short ones
+  // would make time + deltaTime run backwards, so one fixed frame is added
+  // (none before the first frame).
+  state["time"] = t.frameCount == 0 ? 0.0 : t.time + t.fixedDeltaTime;
   state["frame"] = t.frameCount;
   if (g_host->game.writeState) g_host->game.writeState(state);
   return sb::platform::Reply(state.dump());
