@@ -195,6 +195,11 @@ EditorScreen* BuildEditor(platform::Engine& engine, const presentation::ScreensL
     rowNode->SetActive(false);
     editor->listRows.push_back({rowNode, open.text});
   }
+  Built more = TextButton(l, list, "More", Anchor::Top, vec2(0.0f, -420.0f - 150.0f * kListRows), vec2(600.0f, 130.0f),
+                          "", 48.0f, look.buttonColor, [e] { e->NextListPage(); });
+  more.node->SetActive(false);
+  editor->listMoreGO = more.node;
+  editor->listMoreTxt = more.text;
   return editor;
 }
 

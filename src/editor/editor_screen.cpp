@@ -180,7 +180,7 @@ void EditorScreen::Close() {
   editing_ = false;
   polygon_.clear();
   SetActive(panelGO, false);
-  SetActive(listGO, false);
+  HideList();
   if (links.levelManager != nullptr) links.levelManager->customLevel = nullptr;
   engine().SetWorldPaused(false);
   if (links.master != nullptr) links.master->SetLevel();
@@ -238,7 +238,7 @@ void EditorScreen::NewLevel() {
   level.levelText = EditDocument(GameType::Reach).text();
   Load(std::move(level));
   Save();
-  SetActive(listGO, false);
+  HideList();
 }
 
 void EditorScreen::ShowList() {
@@ -247,32 +247,53 @@ void EditorScreen::ShowList() {
   std::vector<std::string> problems;
   listed_ = ListOwnLevels(engine().dataDirectory(), &problems);
   if (!problems.empty()) Say(problems.front());
+  const size_t rows = std::max<size_t>(listRows.size(), 1);
+  const int pages = static_cast<int>((listed_.size() + rows - 1) / rows);
+  if (listPage_ >= pages) listPage_ = std::max(pages - 1, 0);
+  const size_t first = static_cast<size_t>(listPage_) * rows;
   for (size_t i = 0; i < listRows.size(); ++i) {
-    const bool shown = i < listed_.size();
+    const size_t at = first + i;
+    const bool shown = at < listed_.size();
     SetActive(listRows[i].node, shown);
     if (shown && listRows[i].name != nullptr) {
-      std::string text = listed_[i].name;
-      if (listed_[i].proof) text += "  (won)";
-      if (listed_[i].file == own_.file) text += "  (open)";
+      std::string text = listed_[at].name;
+      if (listed_[at].proof) text += "  (won)";
+      if (listed_[at].file == own_.file) text += "  (open)";
       listRows[i].name->text = text;
     }
+  }
+  SetActive(listMoreGO, pages > 1);
+  if (listMoreTxt != nullptr) {
+    listMoreTxt->text = "Page " + std::to_string(listPage_ + 1) + " of " + std::to_string(pages) + "  >";
   }
   SetActive(listGO, true);
 }
 
-void EditorScreen::HideList() { SetActive(listGO, false); }
+void EditorScreen::HideList() {
+  SetActive(listGO, false);
+  listPage_ = 0;
+}
+
+void EditorScreen::NextListPage() {
+  const size_t rows = std::max<size_t>(listRows.size(), 1);
+  const int pages = static_cast<int>((listed_.size() + rows - 1) / rows);
+  listPage_ = pages > 0 ? (listPage_ + 1) % pages : 0;
+  ShowList();
+}
 
 void EditorScreen::OpenListed(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= listed_.size()) return;
+  const size_t at = static_cast<size_t>(listPage_) * listRows.size() + static_cast<size_t>(std::max(index, 0));
+  if (index < 0 || at >= listed_.size()) return;
   if (dirty_) Save();
-  Load(listed_[static_cast<size_t>(index)]);
+  Load(listed_[at]);
   HideList();
   Refresh();
 }
 
 void EditorScreen::DeleteListed(int index) {
-  if (index < 0 || static_cast<size_t>(index) >= listed_.size()) return;
-  const fs::path file = listed_[static_cast<size_t>(index)].file;
+  const size_t at = static_cast<size_t>(listPage_) * listRows.size() + static_cast<size_t>(std::max(index, 0));
+  if (index < 0 || at >= listed_.size()) return;
+  const fs::path file = listed_[at].file;
   std::error_code ec;
   fs::remove(file, ec);
   if (ec) {
@@ -388,7 +409,7 @@ void EditorScreen::Play() {
   polygon_.clear();
   editing_ = false;
   SetActive(panelGO, false);
-  SetActive(listGO, false);
+  HideList();
   // The try starts in this frame's per-frame step (Update), as a fresh game
   // starts its level: the proof's first frame is the next one.
   tryPending_ = true;

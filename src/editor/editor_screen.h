@@ -124,6 +124,9 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
     platform::UiText* name = nullptr;
   };
   std::vector<ListRow> listRows;
+  /// Shown when the list has more levels than rows: the next page.
+  platform::Node* listMoreGO = nullptr;
+  platform::UiText* listMoreTxt = nullptr;
   vec4 onColor{1.0f}, offColor{1.0f};
 
   /// The palette, in the order of its buttons.
@@ -154,8 +157,10 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
   void Share();
   void ShowList();
   void HideList();
+  /// The list's next page of levels (after the last, the first again).
+  void NextListPage();
   void NewLevel();
-  /// Opens / deletes own level `index` of the list (ListOwnLevels order).
+  /// Opens / deletes the level in row `index` of the list's page shown.
   void OpenListed(int index);
   void DeleteListed(int index);
 
@@ -170,6 +175,7 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
   /// The level as it stands has been won (its proof is kept): Share works.
   bool proven() const;
   const std::vector<OwnLevel>& listed() const { return listed_; }
+  int listPage() const { return listPage_; }
 
   void Update() override;
 
@@ -194,6 +200,7 @@ class EditorScreen : public platform::ComponentOf<EditorScreen> {
   EditDocument doc_{GameType::Reach};
   OwnLevel own_;
   std::vector<OwnLevel> listed_;
+  int listPage_ = 0;
   int tool_ = 0;
   bool cut_ = false;
   ElementColor color_ = ElementColor::Blue;

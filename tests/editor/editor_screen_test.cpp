@@ -359,6 +359,54 @@ TEST_F(EditorScreenTest, MyLevelsListMakesOpensAndDeletes) {
   EXPECT_EQ(editor_->document().gameType(), GameType::Fit);
 }
 
+// More levels than the list has rows: the list pages through them, and a
+// row of the second page opens and deletes that page's level.
+TEST_F(EditorScreenTest, MyLevelsListPagesThroughMoreLevelsThanRows) {
+  for (int i = 0; i < 10; ++i) {
+    OwnLevel own;
+    own.name = "Stored " + std::to_string(i);
+    own.levelText = EditDocument(GameType::Reach).text();
+    std::string error;
+    ASSERT_TRUE(SaveOwnLevel(fx_->dataDir(), own, &error)) << error;
+  }
+  OpenEditor();
+  TapButton("MyLevels");
+  ASSERT_TRUE(editor_->listShown());
+  const size_t total = editor_->listed().size();
+  ASSERT_GT(total, 8u);
+  platform::Node* more = Find({"EditorCanvas", "EditorList", "More"});
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(platform::IsShownOnCanvas(*more));
+  Tap({"EditorCanvas", "EditorList", "More"});
+  EXPECT_EQ(editor_->listPage(), 1);
+  Shot("list_page_2");
+  // The second page shows the levels after the first eight, in rows.
+  platform::Node* list = Find({"EditorCanvas", "EditorList"});
+  std::vector<platform::Node*> rows;
+  for (const auto& child : list->children()) {
+    if (child->name == "Row" && child->activeSelf()) rows.push_back(child.get());
+  }
+  ASSERT_EQ(rows.size(), total - 8);
+  const OwnLevel ninth = editor_->listed()[8];
+  TapAt(CentreOf(*rows[0]->FindChild("Open")));
+  EXPECT_FALSE(editor_->listShown());
+  EXPECT_EQ(editor_->ownLevel().name, ninth.name);
+  // Opened again, the list starts at its first page; past the last page
+  // it comes round to the first.
+  TapButton("MyLevels");
+  EXPECT_EQ(editor_->listPage(), 0);
+  Tap({"EditorCanvas", "EditorList", "More"});
+  Tap({"EditorCanvas", "EditorList", "More"});
+  EXPECT_EQ(editor_->listPage(), 0);
+  Tap({"EditorCanvas", "EditorList", "More"});
+  const OwnLevel last = editor_->listed().back();
+  TapAt(CentreOf(*rows[total - 9]->FindChild("Delete")));
+  std::vector<std::string> problems;
+  const auto left = ListOwnLevels(fx_->dataDir(), &problems);
+  ASSERT_EQ(left.size(), total - 1);
+  for (const OwnLevel& l : left) EXPECT_NE(l.file, last.file) << "the second page's last level is deleted";
+}
+
 TEST_F(EditorScreenTest, TryWinsRecordsAHintAndShares) {
   std::string readError;
   const std::string saveBytes = platform::ReadTextFile(savePath_, &readError).value_or("?");
