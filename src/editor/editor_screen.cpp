@@ -68,26 +68,9 @@ constexpr ElementColor kColors[] = {ElementColor::Blue,   ElementColor::Pink,   
                                     ElementColor::Orange, ElementColor::Violet,    ElementColor::Green,
                                     ElementColor::Red,    ElementColor::FrozenBlue};
 
-const char* ColorName(ElementColor c) {
-  switch (c) {
-    case ElementColor::Blue:
-      return "Blue";
-    case ElementColor::Pink:
-      return "Pink";
-    case ElementColor::Grey:
-      return "Grey";
-    case ElementColor::Orange:
-      return "Orange";
-    case ElementColor::Violet:
-      return "Violet";
-    case ElementColor::Green:
-      return "Green";
-    case ElementColor::Red:
-      return "Red";
-    case ElementColor::FrozenBlue:
-      return "Frozen";
-  }
-  return "";
+// The colour's file name, with the frozen blue shortened to fit its button.
+std::string ColorName(ElementColor c) {
+  return c == ElementColor::FrozenBlue ? std::string("Frozen") : std::string(ToString(c));
 }
 
 void SetActive(platform::Node* n, bool on) {

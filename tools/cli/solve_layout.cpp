@@ -13,23 +13,6 @@ using level::LevelNode;
 constexpr float kMargin = 0.5f;  // one blob radius (a blob of scale 1)
 constexpr float kPocketHalfSize = 1.0f;
 
-const char* ColorName(ElementColor c) {
-  switch (c) {
-    case ElementColor::Blue:
-      return "Blue";
-    case ElementColor::Pink:
-      return "Pink";
-    case ElementColor::Grey:
-      return "Grey";
-    case ElementColor::Orange:
-      return "Orange";
-    case ElementColor::FrozenBlue:
-      return "FrozenBlue";
-    default:
-      return "other";
-  }
-}
-
 struct Blob {
   vec2 at;
   float radius;
@@ -80,7 +63,7 @@ std::vector<std::string> LayoutProblems(const level::LevelData& level, const Lay
   });
   for (size_t i = 0; i < blobs.size(); ++i) {
     const Blob& b = blobs[i];
-    const std::string name = "blob " + std::to_string(i) + " (" + ColorName(b.color) + ")";
+    const std::string name = "blob " + std::to_string(i) + " (" + std::string(ToString(b.color)) + ")";
     const vec2 r(b.radius);
     judge.Inside(name, b.at - r, b.at + r, b.color == ElementColor::Blue);
     // Over rock: the centre or a point of a ring inside the outline.
@@ -107,7 +90,8 @@ std::vector<std::string> LayoutProblems(const level::LevelData& level, const Lay
                !e.composite->empty()) {
       outline = e.composite->front();
     }
-    const std::string name = "zone " + std::to_string(index++) + " (" + ColorName(e.buildingBlock->color) + ")";
+    const std::string name =
+        "zone " + std::to_string(index++) + " (" + std::string(ToString(e.buildingBlock->color)) + ")";
     if (outline.empty()) return;
     vec2 lo = outline[0], hi = outline[0], centre(0.0f);
     for (vec2 p : outline) {
