@@ -166,22 +166,31 @@ struct LoggedTouches {
 
 // The audio graph of the page as the engine's audio output: live, topped up
 // each frame. Until the page's audio context runs it reports a full queue,
-// so nothing is rendered for nobody.
+// so nothing is rendered for nobody. What the mixer renders in a frame is
+// handed to the page in one block after the frame (each hand-over costs the
+// page's thread a copy and a message to the audio thread, about 0.2 ms).
 class WebAudioOutput : public AudioOutput {
  public:
   bool live() const override { return true; }
   int QueuedFrames() const override {
     const int q = sb_web_js_audio_queued();
-    return q < 0 ? 1 << 30 : q;
+    return q < 0 ? 1 << 30 : q + static_cast<int>(pending_.size() / 2);
+  }
+  void Queue(const float* interleaved, int frames) override {
+    pending_.insert(pending_.end(), interleaved, interleaved + 2 * static_cast<size_t>(frames));
   }
   // The page keeps the largest magnitude handed over for its test interface:
-  // found here, since a loop over the samples in JavaScript cost the page's
-  // thread milliseconds a frame.
-  void Queue(const float* interleaved, int frames) override {
+  // found here, not in a loop over the samples in JavaScript.
+  void HandOver() {
+    if (pending_.empty()) return;
     float peak = 0.0f;
-    for (int i = 0; i < 2 * frames; ++i) peak = std::max(peak, std::fabs(interleaved[i]));
-    sb_web_js_audio_queue(interleaved, frames, peak);
+    for (float v : pending_) peak = std::max(peak, std::fabs(v));
+    sb_web_js_audio_queue(pending_.data(), static_cast<int>(pending_.size() / 2), peak);
+    pending_.clear();
   }
+
+ private:
+  std::vector<float> pending_;  // interleaved stereo frames of this frame
 };
 
 struct Host {
@@ -348,6 +357,7 @@ void RunOneFrame(Host& host, double deltaSeconds) {
   double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
   LogTime(host.frameMs, emscripten_get_now() - start);
+  host.audio.HandOver();
   // Every finger the page fed in, also those an interface control claimed
   // (the start screen's tap area claims every finger it sees).
   const auto& touches = host.engine->input().allTouches();
