@@ -52,7 +52,7 @@ struct FramingLimits {
   /// To take in as well the windows that would otherwise show cut: partly
   /// on the screen, behind the end screen's title and button or across an
   /// edge.
-  float reveal = 3.0f;
+  float reveal = 3.5f;
 };
 
 /// Where the camera goes at a win: it frames HolesToFrame's holes in

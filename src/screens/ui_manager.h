@@ -63,7 +63,7 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   static constexpr float kMaxFrameScale = 1.6f;
   /// How far it may draw back to take in a window of holes that would
   /// otherwise show cut, behind the button or across an edge (FrameWin).
-  static constexpr float kMaxRevealScale = 3.0f;
+  static constexpr float kMaxRevealScale = 3.5f;
 
   void SetScreenIn() override;
   void SetScreenInGame() override;
