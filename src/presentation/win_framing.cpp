@@ -108,7 +108,7 @@ Framing FrameWin(const std::vector<WorldBox>& holes, const WorldBox& room, const
                  FramingLimits limits) {
   const float reveal = std::max(limits.fit, limits.reveal);
   WorldBox framed = HolesToFrame(holes, room.centre(), room.size() * limits.fit);
-  const Framing plain = FrameBox(framed, room, camera, reveal);
+  const Framing plain = FrameBox(framed, room, camera, limits.fit);
   if (holes.empty()) return plain;
   Framing f = plain;
   const std::vector<WorldBox> windows = HoleWindows(holes);

@@ -141,9 +141,12 @@ TEST_P(FrameWinCases, LeavesNoWindowCutOnTheScreen) {
   EXPECT_NEAR(f.scale, c.scale, 1e-3f);
   const WorldBox room = RoomAt(f);
   const WorldBox screen = ScreenAt(f);
-  // The window nearest the room's centre always shows whole.
+  // The window nearest the room's centre shows whole wherever it can.
   const WorldBox first = HolesToFrame(c.holes, RoomFrom(c.camera).centre(), kRoom.size() * 1.6f);
-  EXPECT_TRUE(Inside(first, room)) << "the meeting holes leave the free room";
+  const vec2 reach = kRoom.size() * 1.6f;
+  if (first.size().x <= reach.x && first.size().y <= reach.y) {
+    EXPECT_TRUE(Inside(first, room)) << "the meeting holes leave the free room";
+  }
   bool clean = true;
   for (const WorldBox& w : HoleWindows(c.holes)) clean = clean && (Inside(w, room) || !Overlap(w, screen));
   EXPECT_EQ(clean, c.clean) << "a window shows cut (behind the button or across an edge)";
@@ -184,7 +187,10 @@ INSTANTIATE_TEST_SUITE_P(
                  HoleAt({0.0f, -12.0f}, 3.15f)},
                 {0, -30.0f},
                 6.3f / 5.45f,
-                false}),
+                false},
+        // One zone larger than the room even at 1.6 times: as FrameBox
+        // alone, at most 1.6 times, however far the camera might reveal.
+        WinCase{"one_zone_too_large", {WorldBox{{-6.0f, -6.0f}, {6.0f, 6.0f}}}, {0, 0}, 1.6f, false}),
     [](const auto& info) { return info.param.what; });
 
 }  // namespace
