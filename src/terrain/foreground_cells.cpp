@@ -154,14 +154,14 @@ CellGrid ClassifyCells(FieldTexels sand, FieldTexels rock, float range, float ma
   return grid;
 }
 
-void CellMesh(const CellGrid& grid, bool interior, platform::Mesh* mesh) {
+void CellMesh(const CellGrid& grid, bool interior, platform::Mesh* mesh, int rowLo, int rowHi) {
   std::vector<vec3> vertices;
   std::vector<vec2> uvs;
   std::vector<int> triangles;
   auto take = [&](CellKind k) {
     return interior ? (k == CellKind::DeepSand || k == CellKind::DeepRock) : k == CellKind::Edge;
   };
-  for (int r = 0; r < grid.rows; ++r) {
+  for (int r = std::max(rowLo, 0); r < std::min(rowHi, grid.rows); ++r) {
     const float y0 = GridLine(r, grid.cellTexels, grid.sandHeight) - 0.5f;
     const float y1 = GridLine(r + 1, grid.cellTexels, grid.sandHeight) - 0.5f;
     for (int c = 0; c < grid.columns;) {
@@ -197,6 +197,8 @@ void ForegroundCells::ShowWhole() {
 void ForegroundCells::Build(FieldTexels sand, FieldTexels rock, float range) {
   grid_ = ClassifyCells(sand, rock, range, margin);
   haveCells_ = !grid_.kinds.empty();
+  meshRowLo_ = meshRowHi_ = 0;  // none yet: the view's rows
+  FollowView();
   RebuildMeshes();
   Apply();
 }
@@ -211,9 +213,49 @@ void ForegroundCells::CarvedEverywhere() {
 
 void ForegroundCells::Update() {
   const bool fit = PixelWidth() <= margin;
-  if (fit == pixelsFit_) return;
-  pixelsFit_ = fit;
-  Apply();
+  if (fit != pixelsFit_) {
+    pixelsFit_ = fit;
+    Apply();
+  }
+  if (haveCells_ && FollowView()) RebuildMeshes();
+}
+
+bool ForegroundCells::FollowView() {
+  int lo = 0, hi = 0;
+  if (!RowsInView(&lo, &hi)) {
+    const bool changed = meshRowLo_ != 0 || meshRowHi_ != kAllRows;
+    meshRowLo_ = 0;
+    meshRowHi_ = kAllRows;
+    return changed;
+  }
+  // The camera may still move in this frame after this runs (at most a
+  // fraction of a unit): the meshes are made again while a quarter of a
+  // view is left above and below, and then hold half a view more.
+  const int quarter = (hi - lo + 3) / 4;
+  if (lo - quarter >= meshRowLo_ && hi + quarter <= meshRowHi_) return false;
+  meshRowLo_ = lo - 2 * quarter;
+  meshRowHi_ = hi + 2 * quarter;
+  return true;
+}
+
+bool ForegroundCells::RowsInView(int* lo, int* hi) const {
+  platform::Camera* cam = platform::Camera::Main();
+  if (cam == nullptr || grid_.rows <= 0 || grid_.sandHeight <= 0) return false;
+  const float depth = node().WorldPosition().z - cam->node().WorldPosition().z;
+  const float height = static_cast<float>(engine().screen().height);
+  const float bottom = cam->ScreenToWorldPoint(vec3(0.0f, 0.0f, depth)).y;
+  const float top = cam->ScreenToWorldPoint(vec3(0.0f, height, depth)).y;
+  // Rows of cells from the quad's bottom edge (the quad's node: centre and
+  // scale), with a row more on each side.
+  const float scale = node().localScale.y;
+  const float origin = node().WorldPosition().y - scale * 0.5f;
+  const float rowsPerUnit = static_cast<float>(grid_.sandHeight) / static_cast<float>(grid_.cellTexels) / scale;
+  const float a = (std::min(bottom, top) - origin) * rowsPerUnit;
+  const float b = (std::max(bottom, top) - origin) * rowsPerUnit;
+  if (!std::isfinite(a) || !std::isfinite(b)) return false;
+  *lo = static_cast<int>(std::floor(std::clamp(a, -1.0f, static_cast<float>(grid_.rows)))) - 1;
+  *hi = static_cast<int>(std::ceil(std::clamp(b, 0.0f, static_cast<float>(grid_.rows) + 1.0f))) + 1;
+  return true;
 }
 
 void ForegroundCells::OnCloned(const platform::CloneMap& map) {
@@ -226,8 +268,8 @@ void ForegroundCells::OnCloned(const platform::CloneMap& map) {
 }
 
 void ForegroundCells::RebuildMeshes() {
-  CellMesh(grid_, false, edgeMesh_.get());
-  CellMesh(grid_, true, interiorMesh_.get());
+  CellMesh(grid_, false, edgeMesh_.get(), meshRowLo_, meshRowHi_);
+  CellMesh(grid_, true, interiorMesh_.get(), meshRowLo_, meshRowHi_);
 }
 
 void ForegroundCells::Apply() {

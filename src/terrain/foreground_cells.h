@@ -79,7 +79,8 @@ CellGrid ClassifyCells(FieldTexels sand, FieldTexels rock, float range, float ma
 /// neighbouring cells of one kind in a row, with uv.x 0 for DeepSand and 1
 /// for DeepRock (the interior shader's tile). Cells meet on the same corner
 /// values, so the two meshes cover the cells they hold without gaps.
-void CellMesh(const CellGrid& grid, bool interior, platform::Mesh* mesh);
+/// Only the rows [rowLo, rowHi) of cells go in (all by default).
+void CellMesh(const CellGrid& grid, bool interior, platform::Mesh* mesh, int rowLo = 0, int rowHi = 1 << 30);
 
 class ForegroundCells : public platform::ComponentOf<ForegroundCells> {
  public:
@@ -101,7 +102,9 @@ class ForegroundCells : public platform::ComponentOf<ForegroundCells> {
   void Carved(platform::TexelRect rect);
   /// A carve that may have reached any texel.
   void CarvedEverywhere();
-  /// Draws the whole quad while a pixel is wider than the margin.
+  /// Draws the whole quad while a pixel is wider than the margin; keeps the
+  /// meshes to the rows of cells near the view (the Descent shaft is four
+  /// screens tall: the driver would set up the triangles of all of them).
   void Update() override;
   void OnCloned(const platform::CloneMap& map) override;
 
@@ -114,10 +117,20 @@ class ForegroundCells : public platform::ComponentOf<ForegroundCells> {
   /// The shader's anti-aliasing width (the length of fwidth of the world
   /// position) on this frame's screen, or a large value without a camera.
   float PixelWidth() const;
+  /// The rows of cells on this frame's screen, [*lo, *hi); false without a
+  /// camera.
+  bool RowsInView(int* lo, int* hi) const;
+  /// Moves the meshes' rows with the view; true when they changed.
+  bool FollowView();
 
   CellGrid grid_;
   bool haveCells_ = false;
   bool pixelsFit_ = true;
+  // The rows of cells in the meshes: those in view and half a view more
+  // above and below, made again when the view leaves them.
+  static constexpr int kAllRows = 1 << 30;
+  int meshRowLo_ = 0;
+  int meshRowHi_ = kAllRows;
   std::shared_ptr<platform::Mesh> edgeMesh_ = std::make_shared<platform::Mesh>();
   std::shared_ptr<platform::Mesh> interiorMesh_ = std::make_shared<platform::Mesh>();
 };

@@ -118,6 +118,12 @@ TEST_F(CellsPictureTest, DescentShaftLooksTheSameByCellsWhileTheCameraMoves) {
   world.store().UpdateTEX(vec2(0.5f, -20.0f), vec2(2.5f, -26.0f));
   world.camera->node().localPosition = vec3(0, -24, -10);
   ExpectSamePicture("lower down, after digging");
+  // A view beyond the rows the meshes were made for (they hold half a view
+  // more above and below).
+  world.camera->node().localPosition = vec3(0, -36, -10);
+  ExpectSamePicture("two views lower");
+  world.store().UpdateTEX(vec2(-1.0f, -34.0f), vec2(1.0f, -38.0f));
+  ExpectSamePicture("two views lower, after digging");
 }
 
 // Fields filled by hand: 32 x 32 texels, 4 x 4 cells of 8, range 0.5
