@@ -21,8 +21,8 @@
 //                  "contentOffset": [0, -2.4] }
 //   },
 //   "camera": { "yOffset": 1, "maxSpeed": 20, "delay": 0.3 },
-//   "iris": { "dureeAnim_Part1": 0.75, "dureeAnim_Part2": 0.25, "quadScale": [16, 32],
-//             "target": [256, 512], "range": 8, "color": [...], "rimColor": [...], "sortingOrder": 100 },
+//   "iris": { "dureeAnim_Part1": 0.75, "dureeAnim_Part2": 0.25, "quadScale": [16, 128],
+//             "target": [256, 2048], "range": 8, "color": [...], "rimColor": [...], "sortingOrder": 100 },
 //   "screens": { "textColor": [...], "panelColor": [...], "buttonColor": [...],
 //                "iconColor": [...], "badgeColor": [...], "tickColor": [...],
 //                "levelCaption": "LEVEL", "invitation": "Tap to play", "levelPrefix": "Level ",
@@ -120,9 +120,9 @@ struct PresentationConfig {
   // iris
   float dureeAnim_Part1 = 0.75f;
   float dureeAnim_Part2 = 0.25f;
-  vec2 irisQuadScale{16.0f, 32.0f};
+  vec2 irisQuadScale{16.0f, 128.0f};
   int irisTargetWidth = 256;
-  int irisTargetHeight = 512;
+  int irisTargetHeight = 2048;
   /// Encoding range of the iris field, world units; must stay below 10 so
   /// that part 1 starts fully open.
   float irisRange = 8.0f;

@@ -19,10 +19,16 @@ struct WorldBox {
   vec2 centre() const { return (min + max) * 0.5f; }
 };
 
-/// The holes to frame: the one whose centre lies nearest `from`, then each
-/// next nearest while their union still fits `roomSize` (the room as far as
-/// the camera may draw back). Their union; the
-/// empty box at `from` when there are none.
+/// The holes gathered into the windows the closed iris leaves: each window
+/// is the union of holes that overlap one another, directly or through
+/// others (one of them cannot show without a part of the next).
+std::vector<WorldBox> HoleWindows(const std::vector<WorldBox>& holes);
+
+/// The holes to frame: the window (HoleWindows) whose nearest hole lies
+/// nearest `from`, then each next nearest window while their union still
+/// fits `roomSize` (the room as far as the camera may draw back); a window
+/// larger than the room counts as its holes, each on its own. Their union;
+/// the empty box at `from` when there are none.
 WorldBox HolesToFrame(const std::vector<WorldBox>& holes, vec2 from, vec2 roomSize);
 
 /// Where the camera goes: its centre over the plane z = 0, and how many
@@ -38,5 +44,24 @@ struct Framing {
 /// only as far as a box larger than the room needs, at most `maxScale`
 /// times (beyond that the box's centre goes to the room's centre).
 Framing FrameBox(const WorldBox& box, const WorldBox& room, vec2 camera, float maxScale);
+
+/// How far the camera may draw back at a win (times its distance).
+struct FramingLimits {
+  /// To fit the holes that HolesToFrame picks.
+  float fit = 1.6f;
+  /// To take in as well the windows that would otherwise show cut: partly
+  /// on the screen, behind the end screen's title and button or across an
+  /// edge.
+  float reveal = 3.5f;
+};
+
+/// Where the camera goes at a win: it frames HolesToFrame's holes in
+/// `room` (FrameBox); then, while another window would show there cut
+/// (on `screen`, the whole view in the same coordinates as `room`, but not
+/// whole inside the room), it frames that window as well, so that every
+/// window the iris leaves is whole inside the room or off the screen.
+/// Where that needs more than `limits.reveal`, HolesToFrame's holes alone.
+Framing FrameWin(const std::vector<WorldBox>& holes, const WorldBox& room, const WorldBox& screen, vec2 camera,
+                 FramingLimits limits = {});
 
 }  // namespace sb::presentation

@@ -68,13 +68,16 @@ void UIManager::FrameHoles() {
   const vec2 hi(static_cast<float>(screen.width) - kHoleMargin * k, (button->CanvasBounds().min.y - kHoleMargin) * k);
   if (!(hi.x > lo.x && hi.y > lo.y)) return;
   const float depth = -cam->node().WorldPosition().z;
-  const vec3 a = cam->ScreenToWorldPoint(vec3(lo, depth));
-  const vec3 b = cam->ScreenToWorldPoint(vec3(hi, depth));
-  const presentation::WorldBox room{glm::min(vec2(a), vec2(b)), glm::max(vec2(a), vec2(b))};
-  const vec2 centre = cameraController->Centre();
-  const presentation::WorldBox holes =
-      presentation::HolesToFrame(diaphragm->HoleBoxes(), room.centre(), room.size() * kMaxFrameScale);
-  cameraController->Frame(presentation::FrameBox(holes, room, centre, kMaxFrameScale));
+  const auto onPlane = [cam, depth](vec2 p0, vec2 p1) {
+    const vec3 a = cam->ScreenToWorldPoint(vec3(p0, depth));
+    const vec3 b = cam->ScreenToWorldPoint(vec3(p1, depth));
+    return presentation::WorldBox{glm::min(vec2(a), vec2(b)), glm::max(vec2(a), vec2(b))};
+  };
+  const presentation::WorldBox room = onPlane(lo, hi);
+  const presentation::WorldBox seen =
+      onPlane(vec2(0.0f), vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+  cameraController->Frame(presentation::FrameWin(diaphragm->HoleBoxes(), room, seen, cameraController->Centre(),
+                                                 {kMaxFrameScale, kMaxRevealScale}));
 }
 
 void UIManager::SetScreenOutPart2() {

@@ -61,6 +61,9 @@ class UIManager : public platform::ComponentOf<UIManager>, public game::ScreenFl
   static constexpr float kHoleMargin = 30.0f;
   /// How far the camera may draw back to fit the holes (times its distance).
   static constexpr float kMaxFrameScale = 1.6f;
+  /// How far it may draw back to take in a window of holes that would
+  /// otherwise show cut, behind the button or across an edge (FrameWin).
+  static constexpr float kMaxRevealScale = 3.5f;
 
   void SetScreenIn() override;
   void SetScreenInGame() override;

@@ -163,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"blobs near the side edges", "reach_basic.json", "Level_0_R", 1, false, false, -1, "layout",
                   "from the left edge"},
         SolveCase{"a blob drawn over rock", "reach_over_rock.json", "Level_0_R", 1, false, false, -1, "layout",
-                  "over rock"}),
+                  "over rock"},
+        SolveCase{"a blob that starts half inside sand", "reach_in_sand.json", "Level_0_R", 1, false, false, -1,
+                  "layout", "blob 1 (Pink) starts inside sand"}),
     [](const ::testing::TestParamInfo<SolveCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -360,11 +360,16 @@ class Validator {
           continue;
         }
         const terrain::SDF_ReadWrite* store = game->scene().refs.terrain.store;
-        view.rock = [store](vec2 p) {
-          // The field is read more than 0.5 inside the quad's edges.
-          p = glm::clamp(p, vec2(-3.4f, -55.4f), vec2(3.4f, 7.4f));
-          return store ? store->GetRockSDFValuesAtPoint(p).x : 0.0f;
+        using Sample = vec3 (terrain::SDF_ReadWrite::*)(vec2) const;
+        const auto field = [store](Sample sample) {
+          return [store, sample](vec2 p) {
+            // The fields are read more than 0.5 inside the quad's edges.
+            p = glm::clamp(p, vec2(-3.4f, -55.4f), vec2(3.4f, 7.4f));
+            return store ? (store->*sample)(p).x : 0.0f;
+          };
         };
+        view.rock = field(&terrain::SDF_ReadWrite::GetRockSDFValuesAtPoint);
+        view.sand = field(&terrain::SDF_ReadWrite::GetSandSDFValuesAtPoint);
         for (const std::string& p : LayoutProblems(data, view)) problems.push_back(p);
       }
       line["layout"] = problems.empty() ? nlohmann::ordered_json("ok") : problems;

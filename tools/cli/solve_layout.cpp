@@ -46,6 +46,19 @@ class Judge {
   std::vector<std::string> problems_;
 };
 
+// Whether `field` (a distance, positive inside) holds the blob's centre or
+// a point of a ring inside its outline: the disc overlaps the field by more
+// than its soft rim.
+bool DiscIn(const std::function<float(vec2)>& field, const Blob& b) {
+  if (!field) return false;
+  if (field(b.at) > 0.0f) return true;
+  for (int k = 0; k < 8; ++k) {
+    const float a = 0.785398f * static_cast<float>(k);
+    if (field(b.at + 0.8f * b.radius * vec2(std::cos(a), std::sin(a))) > 0.0f) return true;
+  }
+  return false;
+}
+
 bool Overlaps(const WorldRect& a, vec2 lo, vec2 hi) {
   return lo.x < a.max.x && hi.x > a.min.x && lo.y < a.max.y && hi.y > a.min.y;
 }
@@ -66,13 +79,8 @@ std::vector<std::string> LayoutProblems(const level::LevelData& level, const Lay
     const std::string name = "blob " + std::to_string(i) + " (" + std::string(ToString(b.color)) + ")";
     const vec2 r(b.radius);
     judge.Inside(name, b.at - r, b.at + r, b.color == ElementColor::Blue);
-    // Over rock: the centre or a point of a ring inside the outline.
-    bool overRock = view.rock(b.at) > 0.0f;
-    for (int k = 0; k < 8 && !overRock; ++k) {
-      const float a = 0.785398f * static_cast<float>(k);
-      overRock = view.rock(b.at + 0.8f * b.radius * vec2(std::cos(a), std::sin(a))) > 0.0f;
-    }
-    if (overRock) judge.Add(name + " starts over rock");
+    if (DiscIn(view.rock, b)) judge.Add(name + " starts over rock");
+    if (DiscIn(view.sand, b)) judge.Add(name + " starts inside sand");
     for (const WorldRect& panel : view.panels) {
       if (Overlaps(panel, b.at - r, b.at + r)) {
         judge.Add(name + " is under the start panel");

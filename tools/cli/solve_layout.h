@@ -7,7 +7,8 @@
 //     (0.5) inside the screen's edges; in Descent, where the camera goes
 //     down the shaft, the side edges only, and the top edge for the blue
 //     blobs that the first screen shows;
-//   - no blob and no zone drawn over rock at the start;
+//   - no blob and no zone drawn over rock at the start, and no blob inside
+//     sand (the terrain's contacts would fling it out);
 //   - the start screen's panels clear of every blob, where it starts and
 //     where it settles, on its pocket's floor.
 // The facts come from a game started at the screen's shape (solve.cpp); the
@@ -37,6 +38,8 @@ struct LayoutView {
   std::vector<WorldRect> panels;
   /// The rock's distance at a world point, positive inside the rock.
   std::function<float(vec2)> rock;
+  /// The sand's distance at a world point, positive inside the sand.
+  std::function<float(vec2)> sand;
 };
 
 /// The layout's faults, one text each ("1080x1920: blob 2 (Pink) is 0.31
