@@ -8,6 +8,11 @@
 //   BM_CarveGpuSegment  one player-length segment of a stroke (0.13 units,
 //                a finger's move between two frames) as the GPU pass, the
 //                same way
+//   BM_CellsBuild  the sorting of the quad into cells at the read-back
+//                (ForegroundCells::Build: both fields, then the two meshes)
+//   BM_CellsCarve  what a carve adds to that: the cells it reaches turned
+//                and the meshes made again (ForegroundCells::Carved), on a
+//                fresh sort each iteration (untimed)
 // bench/run runs them with the physics benchmarks and prints the ratios.
 
 #include <benchmark/benchmark.h>
@@ -22,6 +27,7 @@
 #include "platform/engine.h"
 #include "platform/gpu/gpu.h"
 #include "platform/render/camera.h"
+#include "terrain/foreground_cells.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
 #include "terrain/terrain_scene.h"
@@ -71,6 +77,7 @@ class CarveScene {
   }
   bool ready() const { return terrain_.store != nullptr && terrain_.store->initialized && gl_ != nullptr; }
   SDF_ReadWrite& store() { return *terrain_.store; }
+  ForegroundCells& cells() { return *terrain_.cells; }
   platform::Gpu& gpu() { return *engine_->gpu(); }
 
  private:
@@ -131,6 +138,39 @@ void BM_CarveGpuSegment(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CarveGpuSegment)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CellsBuild(benchmark::State& state) {
+  CarveScene scene;
+  if (!scene.ready()) {
+    state.SkipWithError("no terrain");
+    return;
+  }
+  SDF_ReadWrite& s = scene.store();
+  for (auto _ : state) {
+    scene.cells().Build({s.dataSand, s.texSandSizeX, s.texSandSizeY}, {s.dataRock, s.texRockSizeX, s.texRockSizeY},
+                        s.range);
+  }
+  state.counters["cells"] = static_cast<double>(scene.cells().grid().kinds.size());
+}
+BENCHMARK(BM_CellsBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_CellsCarve(benchmark::State& state) {
+  CarveScene scene;
+  if (!scene.ready()) {
+    state.SkipWithError("no terrain");
+    return;
+  }
+  SDF_ReadWrite& s = scene.store();
+  const platform::TexelRect rect = s.CarveRect(vec2(-0.5f, 1.0f), vec2(-0.4f, 1.08f));  // 0.13 units
+  for (auto _ : state) {
+    state.PauseTiming();
+    scene.cells().Build({s.dataSand, s.texSandSizeX, s.texSandSizeY}, {s.dataRock, s.texRockSizeX, s.texRockSizeY},
+                        s.range);
+    state.ResumeTiming();
+    scene.cells().Carved(rect);
+  }
+}
+BENCHMARK(BM_CellsCarve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sb::terrain

@@ -3,6 +3,7 @@
 //
 //   node bench/web/phone.mjs --cli FILE [--levels A,B,...] [--throttle X]
 //                            [--trace DIR] [--profile DIR] [--out FILE]
+//                            [--root DIR]
 //
 // For each level: a fresh browser context of 390 x 844 CSS pixels at 3
 // device pixels per CSS pixel with touch, the DevTools protocol's CPU
@@ -15,7 +16,8 @@
 // 16.7 and 33 ms, maximum, and the pixels the scene drew per frame. --trace
 // writes a DevTools trace of each level (open it in the Performance panel),
 // --profile a CPU profile (link the game with --profiling-funcs to see the
-// C++ names in it).
+// C++ names in it). --root serves another folder under build/ than
+// build/web/ (a second build, for side-by-side runs).
 //
 // bench/web/run calls phoneFigures() with the levels of the catalogue.
 import { writeFileSync, mkdirSync } from "node:fs";
@@ -246,7 +248,7 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const cli = opt("--cli", null);
   if (!cli) {
     process.stderr.write(
-      "usage: node bench/web/phone.mjs --cli FILE [--levels A,B] [--throttle X] [--trace DIR] [--profile DIR] [--out FILE]\n",
+      "usage: node bench/web/phone.mjs --cli FILE [--levels A,B] [--throttle X] [--trace DIR] [--profile DIR] [--out FILE] [--root DIR]\n",
     );
     process.exit(2);
   }
@@ -256,7 +258,8 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const profileDir = opt("--profile", null);
   for (const dir of [traceDir, profileDir]) if (dir) mkdirSync(dir, { recursive: true });
   const browser = await launchBrowser();
-  const server = await startServer();
+  const root = opt("--root", null);
+  const server = await startServer(root ? { root: resolve(root) } : {});
   try {
     const figures = await phoneFigures(browser, server.url, catalogue(resolve(cli)), {
       levels,

@@ -14,35 +14,23 @@
 //   elsewhere nothing is drawn. Edges are anti-aliased over one pixel.
 // _camPos (the camera position) centres a faint vignette, so that the shaft
 // of a Descent level darkens away from the part in view.
+//
+// Drawn over the quad's cells that may hold a surface (terrain/
+// foreground_cells.h works them out from the fields' CPU copies, with the
+// distances at which the look below stops changing: the rim's
+// 0.22 * range / 0.5 and the lit face's 0.07 in the sand, the bevel's 0.16
+// in the rock; keep the two in step). Cells deep inside a material are drawn
+// by terrain_interior.glsl, cells of plain sky by neither; until the copies
+// are filled this draws the whole quad.
 
-#ifdef VERTEX
-layout(location = 0) in vec3 a_position;
-layout(location = 2) in vec2 a_uv;
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProj;
-out vec2 v_world;
-void main() {
-  vec4 world = _ObjectToWorld * vec4(a_position, 1.0);
-  v_world = world.xy;
-  gl_Position = _ViewProj * world;
-}
-#endif
+#include "terrain_look.glsl"
 
 #ifdef FRAGMENT
 #include "sdf_texel.glsl"
 
-in vec2 v_world;
-out vec4 fragColor;
-
-uniform sampler2D _SandTex;
-uniform vec4 _SandTex_ST;
-uniform sampler2D _RockTex;
-uniform vec4 _RockTex_ST;
 uniform highp sampler2D _SandCRT;
 uniform highp sampler2D _RockCRT;
-uniform vec4 _quadOriginScale;
 uniform float _range;
-uniform vec4 _camPos;
 
 // (distance, gradient x, gradient y) of a field at quad coordinates uv.
 vec3 SampleField(highp sampler2D field, vec2 uv) {
@@ -61,7 +49,7 @@ vec3 SampleField(highp sampler2D field, vec2 uv) {
 }
 
 void main() {
-  vec2 uv = (v_world - _quadOriginScale.xy) / _quadOriginScale.zw;
+  vec2 uv = QuadUV();
   vec3 sand = SampleField(_SandCRT, uv);
   vec3 rock = SampleField(_RockCRT, uv);
 
@@ -78,14 +66,7 @@ void main() {
   vec2 rockUp = -rock.yz;
 
   // Sand.
-  // The tiles are read from their largest picture (level 0, bilinear),
-  // without the mipmapped read's level of detail, which llvmpipe works out
-  // per pixel at a good part of the shader's cost. On the game's screens a
-  // tile texel covers about a pixel or more, where the mipmapped read takes
-  // level 0 as well (at 540 x 960 the two differ by at most 2 of 255 in a
-  // few pixels; at 1080 x 1920 not at all); a much smaller picture would
-  // show the tiles sharper than the mipmapped read did.
-  vec3 sandTile = textureLod(_SandTex, uv * _SandTex_ST.xy + _SandTex_ST.zw, 0.0).rgb;
+  vec3 sandTile = SandTile(uv);
   float rim = 1.0 - smoothstep(0.0, 0.22 * range / 0.5, sand.x);
   vec3 sandColor = sandTile * mix(1.0, 0.62, rim);
   float sandLit = clamp(sandUp.y, 0.0, 1.0) * (1.0 - smoothstep(0.0, 0.07, sand.x));
@@ -93,16 +74,14 @@ void main() {
   float sandAlpha = smoothstep(-aa, aa, sand.x);
 
   // Rock.
-  vec3 rockTile = textureLod(_RockTex, uv * _RockTex_ST.xy + _RockTex_ST.zw, 0.0).rgb;
+  vec3 rockTile = RockTile(uv);
   float outline = 1.0 - smoothstep(0.015, 0.05, rock.x);
   float bevel = 1.0 - smoothstep(0.05, 0.16, rock.x);
   vec3 rockColor = rockTile * (1.0 + 0.35 * bevel * clamp(rockUp.y, -1.0, 1.0));
   rockColor = mix(rockColor, rockTile * 0.3, outline);
   float rockAlpha = smoothstep(-aa, aa, rock.x);
 
-  // Vignette around the camera (faint).
-  float away = length(v_world - _camPos.xy);
-  float shade = 1.0 - 0.12 * smoothstep(5.0, 12.0, away);
+  float shade = Shade();
 
   // Rock over sand.
   float alpha = rockAlpha + sandAlpha * (1.0 - rockAlpha);

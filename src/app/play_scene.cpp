@@ -434,9 +434,9 @@ std::optional<PlayScene> BuildPlayScene(platform::Engine& engine, std::string* e
   // compile.
   if (engine.gpu() != nullptr) {
     engine.gpu()->PrepareShaders({"sdf_init", "sdf_update_dot", "sdf_update_segment", "terrain_foreground",
-                                  "line_default", "blob_body", "rigid_body", "obstacle_display", "zone_line",
-                                  "zone_fill", "stroke_line", "iris_display", "sprite_default", "ui_default",
-                                  "text_sdf"});
+                                  "terrain_interior", "line_default", "blob_body", "rigid_body", "obstacle_display",
+                                  "zone_line", "zone_fill", "stroke_line", "iris_display", "sprite_default",
+                                  "ui_default", "text_sdf"});
   }
   json sceneFile;
   SceneRefs refs;

@@ -19,7 +19,9 @@ std::optional<Settings> ReadSettingsText(std::string_view text, std::string* err
   if (text.size() > kMaxSettingsFileSize) {
     return fail("larger than " + std::to_string(kMaxSettingsFileSize) + " bytes");
   }
-  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  // From a std::string, as the game's other readers parse (one instantiation
+  // of the JSON parser in the program).
+  const nlohmann::json j = nlohmann::json::parse(std::string(text), nullptr, false);
   if (j.is_discarded()) return fail("not valid JSON");
   if (!j.is_object()) return fail("expected an object at the top level");
   Settings s;

@@ -704,26 +704,65 @@ std::string CheckLevel(const LevelData& level) {
 
 namespace {
 
+// The first error of a JSON text that does not parse, as the JSON library
+// reports it: its reader run over the text with a handler that builds
+// nothing. The reader's own exceptions would carry the same report; this way
+// needs none (the web build is compiled without exceptions).
+class FirstJsonError : public json::json_sax_t {
+ public:
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t position, const std::string&, const json::exception& e) override {
+    byte = position;
+    id = e.id;
+    what = e.what();
+    return false;
+  }
+
+  std::size_t byte = 0;
+  int id = 0;  // the library's error number; 406: a number beyond double range
+  std::string what;
+};
+
+// The message for a level text that is not JSON: where and why.
+std::string JsonErrorMessage(const std::string& text, const std::string& file) {
+  FirstJsonError error;
+  json::sax_parse(text, &error);
+  if (error.id == 406) {
+    // A number beyond double range ("1e400"): the parser names the token,
+    // not its place, so the place is found from the token.
+    const std::string& what = error.what;
+    size_t q1 = what.find('\'');
+    size_t q2 = q1 == std::string::npos ? q1 : what.find('\'', q1 + 1);
+    std::string token = q2 == std::string::npos ? "" : what.substr(q1 + 1, q2 - q1 - 1);
+    size_t at = token.empty() ? std::string::npos : text.find(token);
+    return file + ": " + (at == std::string::npos ? std::string("number") : LineColumn(text, at + 1)) +
+           ": the number " + (token.empty() ? std::string() : token + " ") + "is too large";
+  }
+  if (error.id == 0) return file + ": not valid JSON";
+  return file + ": " + LineColumn(text, error.byte) + ": " + ParseReason(error.what);
+}
+
 LevelResult ParseLevelText(std::string_view text, std::string_view fileName) {
   LevelResult result;
   const std::string file(fileName);
   try {
-    json doc;
-    try {
-      doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-      result.error = file + ": " + LineColumn(text, e.byte) + ": " + ParseReason(e.what());
-      return result;
-    } catch (const json::out_of_range& e) {
-      // A number beyond double range ("1e400"): the parser names the token,
-      // not its place, so the place is found from the token.
-      std::string what = e.what();
-      size_t q1 = what.find('\'');
-      size_t q2 = q1 == std::string::npos ? q1 : what.find('\'', q1 + 1);
-      std::string token = q2 == std::string::npos ? "" : what.substr(q1 + 1, q2 - q1 - 1);
-      size_t at = token.empty() ? std::string_view::npos : text.find(token);
-      result.error = file + ": " + (at == std::string_view::npos ? std::string("number") : LineColumn(text, at + 1)) +
-                     ": the number " + (token.empty() ? std::string() : token + " ") + "is too large";
+    // Parsed from a std::string, as the game's other readers parse: the
+    // program then holds one instantiation of the JSON parser, not two.
+    const std::string whole(text);
+    const json doc = json::parse(whole, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_discarded()) {
+      result.error = JsonErrorMessage(whole, file);
       return result;
     }
     auto level = std::make_shared<LevelData>();

@@ -108,8 +108,12 @@ void Engine::Frame(double deltaSeconds) {
   // 9. the frame's GPU work is handed over, as a window's buffer swap does.
   // A headless context has no swap: without this it queues the commands of
   // frame after frame, with every buffer they use, until something reads
-  // the GPU back, and its memory grows by the frame.
+  // the GPU back, and its memory grows by the frame. A browser hands a
+  // page's WebGL commands over by itself when the animation frame ends; a
+  // flush of our own there only cost the page's thread a call.
+#ifndef __EMSCRIPTEN__
   if (gpu_) gpu_->Flush();
+#endif
 
   // 10. free destroyed nodes
   scene_->FlushDestroyed();

@@ -13,13 +13,23 @@ int StoredLevel() { return game::PlayDataSP::control != nullptr ? game::PlayData
 
 }  // namespace
 
+void ScreenLevels::ReadGoals() {
+  goalsRead_ = true;
+  for (Cell& c : cells) {
+    const std::optional<GameType> goal = goalOf ? goalOf(c.level) : std::nullopt;
+    c.hasGoal = goal.has_value();
+    if (goal && c.goalImage != nullptr) c.goalImage->sprite = goalIcons[static_cast<size_t>(*goal)];
+  }
+}
+
 void ScreenLevels::OnEnable() {
+  if (!goalsRead_) ReadGoals();
   const int stored = StoredLevel();
   for (Cell& c : cells) {
     const bool open = IsOpen(c.level, stored);
     if (c.button != nullptr) c.button->interactable = open;
     if (c.background != nullptr) c.background->color = open ? openColor : lockedColor;
-    if (c.goalIcon != nullptr) c.goalIcon->SetActive(open);
+    if (c.goalIcon != nullptr) c.goalIcon->SetActive(open && c.hasGoal);
     if (c.lockIcon != nullptr) c.lockIcon->SetActive(!open);
     if (c.number != nullptr) c.number->color.a = open ? 1.0f : 0.55f;
   }
@@ -38,6 +48,7 @@ void ScreenLevels::OnCloned(const platform::CloneMap& map) {
     c.background = map.Map(c.background);
     c.number = map.Map(c.number);
     c.goalIcon = map.Map(c.goalIcon);
+    c.goalImage = map.Map(c.goalImage);
     c.lockIcon = map.Map(c.lockIcon);
   }
 }

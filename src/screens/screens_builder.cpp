@@ -235,10 +235,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     auto* grid = levels->AddComponent<ScreenLevels>();
     grid->openColor = look.buttonColor;
     grid->lockedColor = vec4(look.buttonColor.r, look.buttonColor.g, look.buttonColor.b, 0.35f);
-    std::shared_ptr<platform::Sprite> goalIcons[3] = {
-        l.Picture(presentation::pictures::GoalIcon(GameType::Reach), "goalReach"),
-        l.Picture(presentation::pictures::GoalIcon(GameType::Fit), "goalFit"),
-        l.Picture(presentation::pictures::GoalIcon(GameType::Descent), "goalDescent")};
+    grid->goalOf = controls.goalOf;
+    grid->goalIcons = {l.Picture(presentation::pictures::GoalIcon(GameType::Reach), "goalReach"),
+                       l.Picture(presentation::pictures::GoalIcon(GameType::Fit), "goalFit"),
+                       l.Picture(presentation::pictures::GoalIcon(GameType::Descent), "goalDescent")};
     auto lock = l.Picture(presentation::pictures::LockIcon(), "lock");
     constexpr int kColumns = 4;
     constexpr float kCell = 210.0f, kGap = 32.0f, kTop = -300.0f;
@@ -259,9 +259,9 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
       };
       cell.number = l.Text(l.Element(cellNode, "Number", Anchor::Top, vec2(0.0f, -70.0f), vec2(kCell, 110.0f)),
                            std::to_string(level), 88.0f, look.iconColor);
-      const std::optional<GameType> goal = controls.goalOf ? controls.goalOf(level) : std::nullopt;
+      // The goal's picture is set when the grid is first shown (ScreenLevels).
       Node* goalNode = l.Element(cellNode, "Goal", Anchor::Bottom, vec2(0.0f, 48.0f), vec2(68.0f));
-      if (goal) l.Image(goalNode, look.iconColor, 0.0f, goalIcons[static_cast<int>(*goal)]);
+      cell.goalImage = l.Image(goalNode, look.iconColor, 0.0f, grid->goalIcons[0]);
       cell.goalIcon = goalNode;
       Node* lockNode = l.Element(cellNode, "Lock", Anchor::Bottom, vec2(0.0f, 48.0f), vec2(68.0f));
       l.Image(lockNode, look.iconColor, 0.0f, lock);

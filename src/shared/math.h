@@ -7,6 +7,17 @@
 #include <cstring>
 #include <span>
 
+// The web build is compiled for size (-Oz), which turns inlining off: every
+// glm operation on a vector or a matrix becomes a call (even in the
+// libraries built for speed), and in the code that runs for every object in
+// every frame (node transforms, the renderers' culling)
+// those calls were the page's largest share of a frame in WebAssembly. A
+// file of that code defines SB_INLINE_GLM before its first include, which
+// turns glm's own switch on there; elsewhere size wins (inlining glm
+// everywhere took the first visit past its budget).
+#if defined(__EMSCRIPTEN__) && defined(SB_INLINE_GLM) && !defined(GLM_FORCE_INLINE)
+#define GLM_FORCE_INLINE
+#endif
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 

@@ -23,8 +23,11 @@ void SDF_Manager::OnCloned(const platform::CloneMap& map) {
 vec3 SDF_Manager::CameraPosition() const { return camTrans ? camTrans->WorldPosition() : vec3(0.0f); }
 
 void SDF_Manager::Update() {
-  if (gameType != GameType::Descent || !mainMat) return;
-  mainMat->SetVector("_camPos", vec4(CameraPosition(), 0.0f));
+  if (gameType != GameType::Descent) return;
+  const vec4 cam(CameraPosition(), 0.0f);
+  for (platform::Material* m : {mainMat.get(), interiorMat.get()}) {
+    if (m) m->SetVector("_camPos", cam);
+  }
 }
 
 void SDF_Manager::Init() {
@@ -47,9 +50,10 @@ void SDF_Manager::SetForeground() {
                  descent ? "Descent" : "Reach and Fit");
   }
   // 2. Tilings: the same tile size in the world at both quad sizes.
-  if (mainMat) {
-    mainMat->SetTextureScale("_SandTex", descent ? vec2(2.0f, 16.0f) : vec2(2.0f, 4.0f));
-    mainMat->SetTextureScale("_RockTex", descent ? vec2(3.0f, 12.0f) : vec2(3.0f, 3.0f));
+  for (platform::Material* m : {mainMat.get(), interiorMat.get()}) {
+    if (!m) continue;
+    m->SetTextureScale("_SandTex", descent ? vec2(2.0f, 16.0f) : vec2(2.0f, 4.0f));
+    m->SetTextureScale("_RockTex", descent ? vec2(3.0f, 12.0f) : vec2(3.0f, 3.0f));
   }
   // 3. The quad.
   if (quadTrans) {
@@ -61,10 +65,13 @@ void SDF_Manager::SetForeground() {
   if (mainMat) {
     mainMat->SetTexture("_SandCRT", rT_Sand);
     mainMat->SetTexture("_RockCRT", rT_Rock);
-    mainMat->SetVector("_quadOriginScale",
-                       vec4(quadPos.x - quadScale.x * 0.5f, quadPos.y - quadScale.y * 0.5f, quadScale.x, quadScale.y));
     mainMat->SetFloat("_range", range);
-    mainMat->SetVector("_camPos", vec4(cam, 0.0f));
+  }
+  for (platform::Material* m : {mainMat.get(), interiorMat.get()}) {
+    if (!m) continue;
+    m->SetVector("_quadOriginScale",
+                 vec4(quadPos.x - quadScale.x * 0.5f, quadPos.y - quadScale.y * 0.5f, quadScale.x, quadScale.y));
+    m->SetVector("_camPos", vec4(cam, 0.0f));
   }
 }
 

@@ -33,6 +33,9 @@ class SDF_Manager : public platform::ComponentOf<SDF_Manager> {
   // Authored (set by the scene builder before the node goes active).
   /// The foreground material, drawn on the quad.
   std::shared_ptr<platform::Material> mainMat;
+  /// The interior material (the deep cells, foreground_cells.h): given the
+  /// same tiles and parameters as mainMat.
+  std::shared_ptr<platform::Material> interiorMat;
   /// The terrain quad: a unit square drawn with mainMat, scaled by its local scale.
   platform::Node* quadTrans = nullptr;
   /// Radius of a dig stroke, world units (about 0.6: a finger-wide channel).

@@ -19,6 +19,7 @@
 #include "platform/gpu/gpu.h"
 #include "platform/scene/clone_map.h"
 #include "shared/math.h"
+#include "terrain/foreground_cells.h"
 #include "terrain/sdf_carve.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/shape_lists.h"
@@ -261,6 +262,7 @@ void SDF_ReadWrite::Awake() {
 void SDF_ReadWrite::OnCloned(const platform::CloneMap& map) {
   sdfManager = map.Map(sdfManager);
   quadTrans = map.Map(quadTrans);
+  foregroundCells = map.Map(foregroundCells);
 }
 
 void SDF_ReadWrite::Update() {
@@ -293,6 +295,7 @@ void SDF_ReadWrite::Reset() {
   if (rT_Rock && initMat_Rock) InitRTWithMat(*rT_Rock, *initMat_Rock, level::BuildingBlock::Category::Rock);
   // 6.
   initialized = false;
+  if (foregroundCells) foregroundCells->ShowWhole();
   // 7. New CPU copies; the texel pointers are set when the copies are filled
   // (until then they would point into the replaced copies).
   texSandSizeX = rT_Sand ? rT_Sand->width() : 0;
@@ -347,6 +350,9 @@ void SDF_ReadWrite::WaitAndInitializeData() {
       std::fprintf(stderr, "terrain: SDF_ReadWrite has no %s render target; the terrain stays empty\n",
                    dataSand == nullptr ? "sand" : "rock");
       initialized = false;
+    }
+    if (initialized && foregroundCells) {
+      foregroundCells->Build({dataSand, texSandSizeX, texSandSizeY}, {dataRock, texRockSizeX, texRockSizeY}, range);
     }
   }));
   if (id == 0) std::fprintf(stderr, "terrain: SDF_ReadWrite is inactive; its CPU copies are not filled\n");
@@ -459,9 +465,12 @@ void SDF_ReadWrite::UpdateTEX(vec2 startPoint, vec2 endPoint) {
   if (!std::isfinite(startPoint.x) || !std::isfinite(startPoint.y) || !std::isfinite(endPoint.x) ||
       !std::isfinite(endPoint.y)) {
     gpu->Blit(*mat, *rT_Sand, 0);
+    if (foregroundCells) foregroundCells->CarvedEverywhere();
     return;
   }
-  gpu->BlitRect(*mat, *rT_Sand, 0, CarveRect(startPoint, endPoint));
+  const platform::TexelRect rect = CarveRect(startPoint, endPoint);
+  gpu->BlitRect(*mat, *rT_Sand, 0, rect);
+  if (foregroundCells) foregroundCells->Carved(rect);
 }
 
 void SDF_ReadWrite::UpdateDataSand(vec2 startPoint, vec2 endPoint) {

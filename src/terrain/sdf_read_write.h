@@ -54,6 +54,7 @@
 
 namespace sb::terrain {
 
+class ForegroundCells;
 class SDF_Manager;
 
 class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
@@ -64,6 +65,9 @@ class SDF_ReadWrite : public platform::ComponentOf<SDF_ReadWrite> {
   std::shared_ptr<platform::Material> initMat_Rock;
   /// [0] dot material (a disc), [1] segment material (a capsule).
   std::array<std::shared_ptr<platform::Material>, 2> updateMats;
+  /// Where the foreground is drawn (optional): shown whole at each reset,
+  /// sorted into cells when the copies are filled, told of every carve.
+  ForegroundCells* foregroundCells = nullptr;
 
   // Copied from the manager and the camera at creation.
   platform::Node* quadTrans = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/gpu/gpu.h"
 #include "platform/io/json_fields.h"
 #include "platform/render/mesh.h"
+#include "terrain/foreground_cells.h"
 #include "terrain/sdf_manager.h"
 #include "terrain/sdf_read_write.h"
 #include "terrain/terrain_textures.h"
@@ -73,8 +74,9 @@ std::optional<TerrainConfig> ParseTerrainConfig(const json& terrain, std::string
   ReadTargets(t, "sandTargets", &c.sandTargets);
   ReadTargets(t, "rockTargets", &c.rockTargets);
   JsonSection shaders = t.OptionalSection("shaders");
-  for (auto [key, name] : {std::pair{"init", &c.initShader}, std::pair{"dot", &c.dotShader},
-                           std::pair{"segment", &c.segmentShader}, std::pair{"foreground", &c.foregroundShader}}) {
+  for (auto [key, name] :
+       {std::pair{"init", &c.initShader}, std::pair{"dot", &c.dotShader}, std::pair{"segment", &c.segmentShader},
+        std::pair{"foreground", &c.foregroundShader}, std::pair{"interior", &c.interiorShader}}) {
     if (!shaders.Has(key)) continue;
     *name = shaders.Text(key);
     if (fields.ok() && name->empty()) fields.Fail(shaders.Path(key), "expected a shader name, found \"\"");
@@ -100,10 +102,11 @@ std::optional<TerrainScene> BuildTerrain(platform::Engine& engine, const Terrain
   auto dot = material(config.dotShader, "updateMat_Dot");
   auto segment = material(config.segmentShader, "updateMat_Segment");
   auto mainMat = material(config.foregroundShader, "terrainForeground");
+  auto interiorMat = material(config.interiorShader, "terrainInterior");
 
   std::array<std::shared_ptr<platform::RenderTarget>, 2> sandRTs, rockRTs;
   if (gpu) {
-    for (auto* m : {&initSand, &dot, &segment, &mainMat}) {
+    for (auto* m : {&initSand, &dot, &segment, &mainMat, &interiorMat}) {
       if (!(*m)->valid()) {
         if (error) {
           *error = engine.assets().Resolve("Shaders/" + (*m)->pass(0).name()).string() +
@@ -131,17 +134,29 @@ std::optional<TerrainScene> BuildTerrain(platform::Engine& engine, const Terrain
         (*out[f])[k] = std::make_shared<platform::RenderTarget>(s.width, s.height, rtName);
       }
     }
-    mainMat->SetTexture("_SandTex",
-                        MakeTileTexture(config.sandTileSize, MakeSandTile(config.sandTileSize, config.sandTileSeed)));
-    mainMat->SetTexture("_RockTex",
-                        MakeTileTexture(config.rockTileSize, MakeRockTile(config.rockTileSize, config.rockTileSeed)));
+    auto sandTile = MakeTileTexture(config.sandTileSize, MakeSandTile(config.sandTileSize, config.sandTileSeed));
+    auto rockTile = MakeTileTexture(config.rockTileSize, MakeRockTile(config.rockTileSize, config.rockTileSeed));
+    for (auto* m : {&mainMat, &interiorMat}) {
+      (*m)->SetTexture("_SandTex", sandTile);
+      (*m)->SetTexture("_RockTex", rockTile);
+    }
   }
 
   platform::Scene& scene = engine.scene();
   TerrainScene out;
   out.quad = scene.CreateRoot("Terrain Quad");
-  out.quad->AddComponent<platform::MeshFilter>()->mesh = UnitQuad();
+  std::shared_ptr<platform::Mesh> wholeQuad = UnitQuad();
+  auto* quadFilter = out.quad->AddComponent<platform::MeshFilter>();
+  quadFilter->mesh = wholeQuad;
   out.quad->AddComponent<platform::MeshRenderer>()->material = mainMat;
+  platform::Node* interior = out.quad->CreateChild("Terrain Interior");
+  interior->AddComponent<platform::MeshFilter>();
+  interior->AddComponent<platform::MeshRenderer>()->material = interiorMat;
+  interior->SetActive(false);
+  out.cells = out.quad->AddComponent<ForegroundCells>();
+  out.cells->quadFilter = quadFilter;
+  out.cells->wholeQuad = wholeQuad;
+  out.cells->interiorNode = interior;
 
   // The manager and the store read their links when they wake, so they are
   // wired while their nodes are off.
@@ -153,6 +168,7 @@ std::optional<TerrainScene> BuildTerrain(platform::Engine& engine, const Terrain
   out.store = storeNode->AddComponent<SDF_ReadWrite>();
 
   out.manager->mainMat = mainMat;
+  out.manager->interiorMat = interiorMat;
   out.manager->quadTrans = out.quad;
   out.manager->digRadius = config.digRadius;
   out.manager->range = config.range;
@@ -165,6 +181,7 @@ std::optional<TerrainScene> BuildTerrain(platform::Engine& engine, const Terrain
   out.store->initMat_Sand = initSand;
   out.store->initMat_Rock = initRock;
   out.store->updateMats = {dot, segment};
+  out.store->foregroundCells = out.cells;
 
   managerNode->SetActive(true);
   storeNode->SetActive(true);

@@ -11,14 +11,18 @@
 //   "rockTargets": [[256, 512], [256, 2048]],   for the 8 x 16 quad, entry 1 for
 //                                               the 8 x 64 Descent quad; more
 //                                               than one texel per world unit
-//   "shaders": {"init": ..., "dot": ..., "segment": ..., "foreground": ...},  (optional)
+//   "shaders": {"init": ..., "dot": ..., "segment": ..., "foreground": ...,
+//               "interior": ...},                                             (optional)
 //   "sandTile": {"size": 256, "seed": 11},    procedural tile textures (optional)
 //   "rockTile": {"size": 256, "seed": 23}
 // }
 //
 // Nodes made (all top-level): "SDF_Manager", "SDF_ReadWrite" (the physics
 // finds the store by this name) and "Terrain Quad" (a unit quad drawn with
-// the foreground material). The main camera must exist before BuildTerrain.
+// the foreground material, or only the cells of it that may hold a surface:
+// ForegroundCells, on the quad's node) with its child "Terrain Interior"
+// (the cells deep inside sand or rock, drawn with the interior material).
+// The main camera must exist before BuildTerrain.
 
 #include <array>
 #include <cstdint>
@@ -33,6 +37,7 @@
 
 namespace sb::terrain {
 
+class ForegroundCells;
 class SDF_Manager;
 class SDF_ReadWrite;
 
@@ -52,6 +57,7 @@ struct TerrainConfig {
   std::string dotShader = "sdf_update_dot";
   std::string segmentShader = "sdf_update_segment";
   std::string foregroundShader = "terrain_foreground";
+  std::string interiorShader = "terrain_interior";
   int sandTileSize = 256;  // texels
   uint32_t sandTileSeed = 11;
   int rockTileSize = 256;  // texels
@@ -67,6 +73,7 @@ struct TerrainScene {
   SDF_Manager* manager = nullptr;
   SDF_ReadWrite* store = nullptr;
   platform::Node* quad = nullptr;
+  ForegroundCells* cells = nullptr;
 };
 
 /// Builds the terrain nodes into `engine`'s scene. With a GPU attached, a

@@ -18,6 +18,7 @@
 #include "platform/scene/node.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_graphic.h"
 #include "screens/screen_levels.h"
 #include "screens/ui_manager.h"
 
@@ -33,8 +34,9 @@ class LevelSelectTest : public ::testing::Test {
     std::filesystem::remove_all(*content);
     delete content;
   }
-  static PlaySceneFixture::Options At(int level, int nbHint, bool recordScreens = true) {
+  static PlaySceneFixture::Options At(int level, int nbHint, bool recordScreens = true, bool gpu = false) {
     PlaySceneFixture::Options o;
+    o.gpu = gpu;
     o.content = *content;
     o.level = level;
     o.nbHint = nbHint;
@@ -191,7 +193,8 @@ TEST_F(LevelSelectTest, ADevelopmentReplayPlaysAnyLevelAndNeverWritesTheSaveFile
 }
 
 TEST_F(LevelSelectTest, TheGridLocksWhatIsNotReachedAndBackReturnsToTheStartScreen) {
-  PlaySceneFixture f(At(7, 3, /*recordScreens=*/false));
+  // With a GPU: the goals' pictures exist (they are textures).
+  PlaySceneFixture f(At(7, 3, /*recordScreens=*/false, /*gpu=*/true));
   f.Frames(1);
   app::PlayScene& s = f.scene();
   auto* ui = dynamic_cast<screens::UIManager*>(f.refs().uiManager);
@@ -205,9 +208,21 @@ TEST_F(LevelSelectTest, TheGridLocksWhatIsNotReachedAndBackReturnsToTheStartScre
   const auto* grid = gridNode->GetComponent<screens::ScreenLevels>();
   ASSERT_EQ(grid->cells.size(), 23u);
   EXPECT_EQ(grid->OpenCount(), 7);
+  level::LevelManager* levels = f.refs().levelManager;
+  ASSERT_NE(levels, nullptr);
   for (const screens::ScreenLevels::Cell& cell : grid->cells) {
     EXPECT_EQ(cell.button->interactable, cell.level <= 7) << cell.level;
     EXPECT_EQ(cell.lockIcon->activeSelf(), cell.level > 7) << cell.level;
+    // Each cell holds its own level's goal (read when the grid is first
+    // shown), shown on the open ones.
+    const int index = levels->CatalogueIndex(cell.level);
+    ASSERT_GE(index, 0) << cell.level;
+    const level::LevelResult record = levels->Record(levels->levelName[static_cast<size_t>(index)]);
+    ASSERT_TRUE(record.ok()) << record.error;
+    EXPECT_EQ(cell.goalIcon->activeSelf(), cell.level <= 7) << cell.level;
+    ASSERT_NE(cell.goalImage, nullptr);
+    ASSERT_NE(cell.goalImage->sprite, nullptr) << cell.level;
+    EXPECT_EQ(cell.goalImage->sprite, grid->goalIcons[static_cast<size_t>(record.level->gameType)]) << cell.level;
   }
   EXPECT_FALSE(s.chooseLevel(8)) << "locked";
   EXPECT_EQ(ui->CurrentScreen(), "levels");

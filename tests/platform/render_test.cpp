@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -470,6 +472,69 @@ TEST_F(RenderTest, NeighboursOfOneMaterialDrawInOneCallAsTheyWouldAlone) {
   size_t lit = 0;
   for (size_t k = 0; k < alone.size(); k += 4) lit += alone[k] + alone[k + 1] + alone[k + 2] > 30 ? 1 : 0;
   EXPECT_GT(lit, alone.size() / 4 / 5) << "the quads cover a good part of the screen";
+}
+
+// A batch keeps the bytes of its last draw and uploads only the buffers
+// whose bytes changed, so frame after frame of one scene must show each
+// frame's own objects: unchanged (nothing uploaded), a colour changed (the
+// colour buffer alone), a size changed (the positions), an object gone
+// (every buffer shorter) and one back. Each frame is compared, byte for
+// byte, with its objects drawn one by one.
+TEST_F(RenderTest, BatchesFollowTheirObjectsFromFrameToFrame) {
+  std::vector<SpriteRenderer*> sprites;
+  for (int k = 0; k < 6; ++k) {
+    const float t = static_cast<float>(k);
+    Node* n = engine->scene().CreateRoot("Sprite");
+    n->localPosition = vec3(-3.0f + 1.2f * t, 0.6f * std::sin(t), 0.0f);
+    auto* s = n->AddComponent<SpriteRenderer>();
+    s->size = vec2(1.0f, 1.4f);
+    s->color = vec4(0.3f + 0.1f * t, 0.8f - 0.1f * t, 0.5f, 0.7f);
+    sprites.push_back(s);
+  }
+  auto drawnAlone = [&]() {
+    Gpu& gpu = *engine->gpu();
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.screenFramebuffer());
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    RenderContext ctx{gpu, camera->ViewProjection(), camera->node().WorldPosition(), kSize, kSize, engine->renderer()};
+    for (SpriteRenderer* s : sprites) {
+      if (s->node().activeSelf()) s->Draw(ctx);
+    }
+    glDisable(GL_BLEND);
+    return engine.gl()->ReadScreen();
+  };
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+  } frames[] = {
+      {"first frame", [] {}},
+      {"nothing changed", [] {}},
+      {"a colour changed", [&] { sprites[2]->color = vec4(0.9f, 0.1f, 0.1f, 0.9f); }},
+      {"a size changed", [&] { sprites[4]->size = vec2(2.0f, 0.5f); }},
+      {"an object gone", [&] { sprites[1]->node().SetActive(false); }},
+      {"the object back", [&] { sprites[1]->node().SetActive(true); }},
+  };
+  std::vector<uint8_t> previous;
+  for (const auto& frame : frames) {
+    SCOPED_TRACE(frame.change);
+    frame.apply();
+    const uint64_t before = DrawCallCount();
+    Draw();
+    EXPECT_EQ(DrawCallCount() - before, 1u) << "the sprites are one batch";
+    const std::vector<uint8_t> batched = pixels;
+    const std::vector<uint8_t> alone = drawnAlone();
+    ASSERT_EQ(batched.size(), alone.size());
+    size_t differing = 0;
+    for (size_t k = 0; k < alone.size(); ++k) differing += batched[k] != alone[k] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "bytes that differ from the objects drawn one by one";
+    if (!previous.empty() && std::string(frame.change) != "nothing changed") {
+      EXPECT_NE(alone, previous) << "the change shows in the picture";
+    }
+    previous = alone;
+  }
 }
 
 // A program is shared by the materials of its shader: what one sets must

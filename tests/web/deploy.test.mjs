@@ -16,11 +16,11 @@ const gameVersion = /project\(Sandblobs VERSION (\d+\.\d+\.\d+)/.exec(
   readFileSync(join(repoRoot, "CMakeLists.txt"), "utf8"),
 )?.[1];
 
-// What a first visit may transfer: every byte the server sends. (320 kB
-// until the level editor came in with its document, writer, store and
-// share codes, and the shared links' page side: 351,032 bytes with the
-// day's other work; docs/web.md.)
-const FIRST_VISIT_BUDGET = 360 * 1000;
+// What a first visit may transfer: every byte the server sends. (The level
+// editor and the shared links' page side had taken it to 351,032 bytes; the
+// web build without exceptions, with link-time optimisation and the small
+// allocator brought it back under 320 kB; docs/web.md.)
+const FIRST_VISIT_BUDGET = 320 * 1000;
 const COMPRESSIBLE = new Set([".html", ".js", ".css", ".webmanifest", ".wasm", ".data", ".json", ".svg", ".txt"]);
 
 function filesOf(dir) {

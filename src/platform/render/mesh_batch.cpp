@@ -1,5 +1,7 @@
 #include "platform/render/mesh_batch.h"
 
+#include <cstring>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/gpu/gpu.h"
@@ -57,6 +59,14 @@ void MeshBatch::Add(const Mesh& mesh, const mat4& objectToWorld) {
   for (uint32_t t : mesh.triangles()) triangles_.push_back(first + t);
 }
 
+bool MeshBatch::Holds(int slot, const void* data, size_t bytes) {
+  std::vector<uint8_t>& kept = uploaded_[slot];
+  if (kept.size() == bytes && std::memcmp(kept.data(), data, bytes) == 0) return true;
+  const auto* p = static_cast<const uint8_t*>(data);
+  kept.assign(p, p + bytes);
+  return false;
+}
+
 void MeshBatch::Draw(const Shader& shader) {
   if (triangles_.empty()) return;
   const GLint matrices = shader.Location("_ObjectToWorlds");
@@ -69,17 +79,21 @@ void MeshBatch::Draw(const Shader& shader) {
   glUniformMatrix4fv(matrices, static_cast<GLsizei>(objectToWorld_.size()), GL_FALSE,
                      glm::value_ptr(objectToWorld_[0]));
   glBindVertexArray(vao_);
-  auto upload = [](GLuint buf, GLuint loc, int comps, const void* data, size_t bytes) {
-    UploadVertexArray(buf, loc, comps, data, bytes, GL_STREAM_DRAW);
+  // The vertex array object keeps each buffer's binding and layout, so a
+  // buffer that holds these bytes already needs no call at all.
+  auto upload = [this](int slot, GLuint loc, int comps, const void* data, size_t bytes) {
+    if (!Holds(slot, data, bytes)) UploadVertexArray(vbo_[slot], loc, comps, data, bytes, GL_STREAM_DRAW);
   };
-  upload(vbo_[0], 0, 3, positions_.data(), positions_.size() * sizeof(vec3));
-  upload(vbo_[1], 1, 3, normals_.data(), normals_.size() * sizeof(vec3));
-  upload(vbo_[2], 2, 2, uvs_.data(), uvs_.size() * sizeof(vec2));
-  upload(vbo_[3], 3, 4, colors_.data(), colors_.size() * sizeof(vec4));
-  upload(vbo_[4], kObjectAttribute, 1, objects_.data(), objects_.size() * sizeof(float));
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles_.size() * sizeof(uint32_t)),
-               triangles_.data(), GL_STREAM_DRAW);
+  upload(0, 0, 3, positions_.data(), positions_.size() * sizeof(vec3));
+  upload(1, 1, 3, normals_.data(), normals_.size() * sizeof(vec3));
+  upload(2, 2, 2, uvs_.data(), uvs_.size() * sizeof(vec2));
+  upload(3, 3, 4, colors_.data(), colors_.size() * sizeof(vec4));
+  upload(4, kObjectAttribute, 1, objects_.data(), objects_.size() * sizeof(float));
+  const size_t triangleBytes = triangles_.size() * sizeof(uint32_t);
+  if (!Holds(5, triangles_.data(), triangleBytes)) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangleBytes), triangles_.data(), GL_STREAM_DRAW);
+  }
   CountDrawCall();
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles_.size()), GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);

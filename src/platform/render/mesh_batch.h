@@ -7,9 +7,14 @@
 // mesh would put it, by the same arithmetic on the same values, and the
 // triangles keep their order, so blending adds them up as separate draws
 // would. A mesh without normals, uvs or colours gets the values a draw of
-// its own reads then: (0, 0, -1), (0, 0) and white.
+// its own reads then: (0, 0, -1), (0, 0) and white. A buffer whose bytes
+// are those of the batch's last draw is not uploaded again (the eyes' quads
+// and every batch's uvs, colours and triangles, frame after frame): a
+// renderer keeps one batch for each place in its frame.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/gpu/gl.h"
@@ -49,6 +54,11 @@ class MeshBatch {
   std::vector<float> objects_;
   std::vector<uint32_t> triangles_;
   std::vector<mat4> objectToWorld_;
+  // True when `bytes` at `data` are what buffer `slot` (0-4 the vertex
+  // buffers, 5 the triangles) holds; otherwise keeps them as its bytes.
+  bool Holds(int slot, const void* data, size_t bytes);
+
+  std::array<std::vector<uint8_t>, 6> uploaded_;
   GLuint vao_ = 0;
   GLuint vbo_[5] = {0, 0, 0, 0, 0};
   GLuint ibo_ = 0;

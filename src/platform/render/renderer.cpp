@@ -138,6 +138,7 @@ void Renderer::Render() {
     std::vector<BatchPart> parts(items.size());
     std::vector<char> batchable(items.size());
     for (size_t k = 0; k < items.size(); ++k) batchable[k] = items[k].r->Batch(ctx, &parts[k]) ? 1 : 0;
+    size_t batchesUsed = 0;
     for (size_t k = 0; k < items.size();) {
       if (!batchable[k] || parts[k].mesh == nullptr) {
         if (!batchable[k]) items[k].r->Draw(ctx);
@@ -161,13 +162,14 @@ void Renderer::Render() {
         k = end;
         continue;
       }
-      if (!batch_) batch_ = std::make_unique<MeshBatch>();
-      batch_->Clear();
+      if (batchesUsed == batches_.size()) batches_.push_back(std::make_unique<MeshBatch>());
+      MeshBatch& batch = *batches_[batchesUsed++];
+      batch.Clear();
       for (size_t b = k; b < end; ++b) {
-        if (parts[b].mesh != nullptr) batch_->Add(*parts[b].mesh, parts[b].objectToWorld);
+        if (parts[b].mesh != nullptr) batch.Add(*parts[b].mesh, parts[b].objectToWorld);
       }
       if (BindObjectMaterial(*first.material, mat4(1.0f), ctx.viewProjection, ctx.cameraPosition, first.texture)) {
-        batch_->Draw(first.material->pass(0));
+        batch.Draw(first.material->pass(0));
       }
       k = end;
     }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sb::platform {
 
@@ -72,7 +73,9 @@ class Renderer {
   float worldScale_ = 1.0f;
   long long lastWorldPixels_ = 0;
   std::unique_ptr<ScaledTarget> worldTarget_;
-  std::unique_ptr<MeshBatch> batch_;
+  // One batch for each batched draw of a frame, in drawing order, so that
+  // each keeps the buffers of the same objects from frame to frame.
+  std::vector<std::unique_ptr<MeshBatch>> batches_;
   std::map<BuiltinShader, std::shared_ptr<Material>> materials_;
   std::map<std::string, std::shared_ptr<Font>> fonts_;
   std::shared_ptr<Texture2D> white_;

@@ -1,3 +1,5 @@
+// Runs every frame: glm inlined in the web build too (shared/math.h).
+#define SB_INLINE_GLM
 #include "platform/scene/node.h"
 
 #include <algorithm>

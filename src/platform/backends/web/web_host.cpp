@@ -51,6 +51,12 @@ EM_JS(void, sb_web_js_css_size, (double* width, double* height), {
   HEAPF64[width >> 3] = size[0];
   HEAPF64[height >> 3] = size[1];
 });
+// The canvas's backing size (its width and height attributes).
+EM_JS(void, sb_web_js_canvas_size, (int* width, int* height), {
+  var canvas = Module["canvas"];
+  HEAP32[width >> 2] = canvas.width;
+  HEAP32[height >> 2] = canvas.height;
+});
 EM_JS(void, sb_web_js_mark, (const char* name), {
   if (typeof performance != "undefined" && performance.mark) performance.mark("sandblobs-" + UTF8ToString(name));
 });
@@ -58,8 +64,8 @@ EM_JS(void, sb_web_js_mark, (const char* name), {
 // while the audio context is not running (before the first touch or click);
 // queueing stereo frames from the heap; a vibration where the browser has one.
 EM_JS(int, sb_web_js_audio_queued, (), { return Module["sbAudioQueued"] ? Module["sbAudioQueued"]() : -1; });
-EM_JS(void, sb_web_js_audio_queue, (const float* samples, int frames), {
-  if (Module["sbAudioQueue"]) Module["sbAudioQueue"](samples, frames);
+EM_JS(void, sb_web_js_audio_queue, (const float* samples, int frames, float peak), {
+  if (Module["sbAudioQueue"]) Module["sbAudioQueue"](samples, frames, peak);
 });
 EM_JS(void, sb_web_js_vibrate, (int ms), {
   if (typeof navigator != "undefined" && navigator.vibrate) {
@@ -160,15 +166,31 @@ struct LoggedTouches {
 
 // The audio graph of the page as the engine's audio output: live, topped up
 // each frame. Until the page's audio context runs it reports a full queue,
-// so nothing is rendered for nobody.
+// so nothing is rendered for nobody. What the mixer renders in a frame is
+// handed to the page in one block after the frame (each hand-over costs the
+// page's thread a copy and a message to the audio thread, about 0.2 ms).
 class WebAudioOutput : public AudioOutput {
  public:
   bool live() const override { return true; }
   int QueuedFrames() const override {
     const int q = sb_web_js_audio_queued();
-    return q < 0 ? 1 << 30 : q;
+    return q < 0 ? 1 << 30 : q + static_cast<int>(pending_.size() / 2);
   }
-  void Queue(const float* interleaved, int frames) override { sb_web_js_audio_queue(interleaved, frames); }
+  void Queue(const float* interleaved, int frames) override {
+    pending_.insert(pending_.end(), interleaved, interleaved + 2 * static_cast<size_t>(frames));
+  }
+  // The page keeps the largest magnitude handed over for its test interface:
+  // found here, not in a loop over the samples in JavaScript.
+  void HandOver() {
+    if (pending_.empty()) return;
+    float peak = 0.0f;
+    for (float v : pending_) peak = std::max(peak, std::fabs(v));
+    sb_web_js_audio_queue(pending_.data(), static_cast<int>(pending_.size() / 2), peak);
+    pending_.clear();
+  }
+
+ private:
+  std::vector<float> pending_;  // interleaved stereo frames of this frame
 };
 
 struct Host {
@@ -231,8 +253,9 @@ double DevicePixelRatio() {
   return ratio > 0.0 ? ratio : 1.0;
 }
 
-// The canvas's backing size: its CSS box times the device pixel ratio.
-Screen MeasureCanvas() {
+// The canvas's backing size: its CSS box times the device pixel ratio (and
+// that ratio and the box's CSS width, for the caller that needs them).
+Screen MeasureCanvas(double* ratioOut = nullptr, double* cssWidthOut = nullptr) {
   double cssWidth = 0.0;
   double cssHeight = 0.0;
   sb_web_js_css_size(&cssWidth, &cssHeight);
@@ -240,15 +263,22 @@ Screen MeasureCanvas() {
   Screen s;
   s.width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
   s.height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+  if (ratioOut != nullptr) *ratioOut = ratio;
+  if (cssWidthOut != nullptr) *cssWidthOut = cssWidth;
   return s;
 }
 
+// Runs every frame, so it asks the page nothing that makes the browser lay
+// out the page or look the canvas up by its selector: the CSS box comes
+// from the runtime's cache, the backing size from the canvas object.
 void ApplyScreenSize(Host& host) {
-  Screen want = MeasureCanvas();
+  double ratio = 1.0;
+  double cssWidth = 0.0;
+  Screen want = MeasureCanvas(&ratio, &cssWidth);
   Screen& have = host.engine->screen();
   int canvasWidth = 0;
   int canvasHeight = 0;
-  emscripten_get_canvas_element_size(kCanvas, &canvasWidth, &canvasHeight);
+  sb_web_js_canvas_size(&canvasWidth, &canvasHeight);
   if (canvasWidth != want.width || canvasHeight != want.height) {
     emscripten_set_canvas_element_size(kCanvas, want.width, want.height);
   }
@@ -257,15 +287,12 @@ void ApplyScreenSize(Host& host) {
     have.height = want.height;
   }
   // The insets come in CSS pixels; the canvas's pixels are device pixels.
-  double cssWidth = 0.0;
-  double cssHeight = 0.0;
-  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
   const double perCss = cssWidth > 0.0 ? want.width / cssWidth : 1.0;
   have.safeArea = {
       static_cast<float>(sb_web_js_safe_inset(0) * perCss), static_cast<float>(sb_web_js_safe_inset(1) * perCss),
       static_cast<float>(sb_web_js_safe_inset(2) * perCss), static_cast<float>(sb_web_js_safe_inset(3) * perCss)};
   if (Gpu* gpu = host.engine->gpu()) gpu->SetScreenFramebuffer(0, want.width, want.height);
-  host.resolution.SetCap(static_cast<float>(std::min(1.0, kMaxWorldPixelRatio / DevicePixelRatio())));
+  host.resolution.SetCap(static_cast<float>(std::min(1.0, kMaxWorldPixelRatio / ratio)));
   if (Renderer* renderer = host.engine->renderer()) renderer->SetWorldScale(host.resolution.scale());
 }
 
@@ -330,6 +357,7 @@ void RunOneFrame(Host& host, double deltaSeconds) {
   double start = emscripten_get_now();
   host.engine->Frame(deltaSeconds);
   LogTime(host.frameMs, emscripten_get_now() - start);
+  host.audio.HandOver();
   // Every finger the page fed in, also those an interface control claimed
   // (the start screen's tap area claims every finger it sees).
   const auto& touches = host.engine->input().allTouches();

@@ -507,26 +507,46 @@ var sbAudio = {
   node: null,
   written: 0,        // frames handed to the worklet
   startTime: 0,      // context time at which the worklet's frame 0 played
-  fifo: [],          // script processor: queued [left, right] blocks
+  fifo: [],          // script processor: queued blocks of interleaved frames
   fifoFrames: 0,
-  fifoOffset: 0,
   handed: 0,         // frames handed over in all
   peak: 0,           // the largest sample handed over since audio() last asked
 };
 
-// The worklet: plays queued [left, right] blocks in order, silence when
-// none is left.
+// Plays queued blocks of interleaved stereo frames in order into the output
+// channels L and R (R may be L itself), silence when none is left; `s` holds
+// the queue and the frame offset in its first block. Gives the frames taken
+// from the queue. The same text runs in
+// the worklet and in the script processor: the page's thread only copies
+// each block out of the heap, and the audio thread splits the channels.
+function sbAudioPlay(s, L, R) {
+  var i = 0;
+  while (i < L.length && s.q.length) {
+    var c = s.q[0], o = s.off, n = Math.min(L.length - i, (c.length >> 1) - o);
+    for (var k = 0; k < n; ++k, ++o, ++i) {
+      L[i] = c[2 * o];
+      R[i] = c[2 * o + 1];
+    }
+    s.off = o;
+    if (2 * o >= c.length) {
+      s.q.shift();
+      s.off = 0;
+    }
+  }
+  var played = i;
+  for (; i < L.length; ++i) {
+    L[i] = 0;
+    R[i] = 0;
+  }
+  return played;
+}
+
 var sbAudioWorkletSource =
+  "var sbAudioPlay = " + sbAudioPlay.toString() + ";" +
   "class SbFeed extends AudioWorkletProcessor {" +
   "  constructor() { super(); this.q = []; this.off = 0; this.port.onmessage = (e) => this.q.push(e.data); }" +
   "  process(inputs, outputs) {" +
-  "    const L = outputs[0][0], R = outputs[0][1] || outputs[0][0]; let i = 0;" +
-  "    while (i < L.length && this.q.length) {" +
-  "      const c = this.q[0], n = Math.min(L.length - i, c[0].length - this.off);" +
-  "      L.set(c[0].subarray(this.off, this.off + n), i); R.set(c[1].subarray(this.off, this.off + n), i);" +
-  "      i += n; this.off += n; if (this.off >= c[0].length) { this.q.shift(); this.off = 0; }" +
-  "    }" +
-  "    for (; i < L.length; ++i) { L[i] = 0; R[i] = 0; }" +
+  "    sbAudioPlay(this, outputs[0][0], outputs[0][1] || outputs[0][0]);" +
   "    return true;" +
   "  }" +
   "}" +
@@ -534,23 +554,10 @@ var sbAudioWorkletSource =
 
 function sbAudioScriptProcessor(ctx) {
   var node = ctx.createScriptProcessor(1024, 0, 2);
+  var feed = { q: sbAudio.fifo, off: 0 };
   node.onaudioprocess = function (e) {
     var L = e.outputBuffer.getChannelData(0), R = e.outputBuffer.getChannelData(1);
-    var i = 0;
-    while (i < L.length && sbAudio.fifo.length) {
-      var c = sbAudio.fifo[0];
-      var n = Math.min(L.length - i, c[0].length - sbAudio.fifoOffset);
-      L.set(c[0].subarray(sbAudio.fifoOffset, sbAudio.fifoOffset + n), i);
-      R.set(c[1].subarray(sbAudio.fifoOffset, sbAudio.fifoOffset + n), i);
-      i += n;
-      sbAudio.fifoOffset += n;
-      sbAudio.fifoFrames -= n;
-      if (sbAudio.fifoOffset >= c[0].length) {
-        sbAudio.fifo.shift();
-        sbAudio.fifoOffset = 0;
-      }
-    }
-    for (; i < L.length; ++i) { L[i] = 0; R[i] = 0; }
+    sbAudio.fifoFrames -= sbAudioPlay(feed, L, R);
   };
   node.connect(ctx.destination);
   sbAudio.node = node;
@@ -605,24 +612,20 @@ Module["sbAudioQueued"] = function () {
   return queued | 0;
 };
 
-Module["sbAudioQueue"] = function (ptr, frames) {
+// Queues `frames` interleaved stereo frames from the heap; `peak` is their
+// largest magnitude (the host finds it, a loop over the samples here cost
+// the page's thread milliseconds a frame). One copy, no loop: the audio
+// thread splits the channels.
+Module["sbAudioQueue"] = function (ptr, frames, peak) {
   if (!sbAudio.mode || frames <= 0) return;
-  var L = new Float32Array(frames), R = new Float32Array(frames);
-  var base = ptr >> 2;
-  var peak = sbAudio.peak;
-  for (var i = 0; i < frames; ++i) {
-    var l = HEAPF32[base + 2 * i], r = HEAPF32[base + 2 * i + 1];
-    L[i] = l;
-    R[i] = r;
-    peak = Math.max(peak, Math.abs(l), Math.abs(r));
-  }
-  sbAudio.peak = peak;
+  var block = HEAPF32.slice(ptr >> 2, (ptr >> 2) + 2 * frames);
+  sbAudio.peak = Math.max(sbAudio.peak, peak);
   sbAudio.handed += frames;
   if (sbAudio.mode === "worklet") {
-    sbAudio.node.port.postMessage([L, R], [L.buffer, R.buffer]);
+    sbAudio.node.port.postMessage(block, [block.buffer]);
     sbAudio.written += frames;
   } else {
-    sbAudio.fifo.push([L, R]);
+    sbAudio.fifo.push(block);
     sbAudio.fifoFrames += frames;
   }
 };
