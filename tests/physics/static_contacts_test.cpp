@@ -16,7 +16,7 @@ namespace {
 using testing::EncodeTexel;
 using testing::TerrainField;
 
-class BareBody : public platform::ComponentOf<BareBody, PhysicalObject> {
+class ContactBody : public platform::ComponentOf<ContactBody, PhysicalObject> {
  public:
   void Place(std::vector<vec2> last, std::vector<vec2> next) {
     lastPos = std::move(last);
@@ -33,8 +33,8 @@ class StaticContactsTest : public ::testing::Test {
     world = engine->scene().CreateRoot("Physics")->AddComponent<PhysicsManager>();
     world->boundaryWidth = 2.94f;
   }
-  BareBody* MakeBody() {
-    auto* b = engine->scene().CreateRoot("body")->AddComponent<BareBody>();
+  ContactBody* MakeBody() {
+    auto* b = engine->scene().CreateRoot("body")->AddComponent<ContactBody>();
     b->Init();
     return b;
   }
@@ -78,7 +78,7 @@ TEST_F(StaticContactsTest, SandSampleAtTexelCentreHalfwayAndBeforeTheCopy) {
 
 TEST_F(StaticContactsTest, SandContactPointsAlongTheReversedGradient) {
   terrain.FillSand([](vec2 p) { return testing::GroundBelow(0.0f, p); });
-  BareBody* body = MakeBody();
+  ContactBody* body = MakeBody();
   body->Place({{0.3f, -0.1f}}, {{0.3f, -0.2f}});
   body->GetStaticCollisions();
   ASSERT_EQ(body->collisionConstraints.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(StaticContactsTest, SandContactPointsAlongTheReversedGradient) {
 
 TEST_F(StaticContactsTest, TerrainIsSampledOnlyStrictlyInsideTheWindow) {
   terrain.FillSand([](vec2) { return vec3(0.5f, 0.0f, -1.0f); });
-  BareBody* body = MakeBody();
+  ContactBody* body = MakeBody();
   struct Case {
     vec2 p;
     bool contact;
@@ -123,7 +123,7 @@ TEST_F(StaticContactsTest, ZeroDistanceGivesNoContact) {
     tex[i + 255 * w] = below;
     tex[i + 256 * w] = above;
   }
-  BareBody* body = MakeBody();
+  ContactBody* body = MakeBody();
   const vec2 p = (terrain.TexelCentre(128, 255) + terrain.TexelCentre(128, 256)) * 0.5f;
   ASSERT_EQ(terrain.store->GetSandSDFValuesAtPoint(p).x, 0.0f);
   body->Place({p}, {p});
@@ -137,7 +137,7 @@ TEST_F(StaticContactsTest, RecordOrderIsWallsObstaclesSandRock) {
   // Two overlapping obstacles around the particle.
   SetObstacles({{{2.0f, -1.0f}, {3.5f, -1.0f}, {3.5f, 1.0f}, {2.0f, 1.0f}},
                 {{2.5f, -2.0f}, {3.6f, -2.0f}, {3.6f, 2.0f}, {2.5f, 2.0f}}});
-  BareBody* body = MakeBody();
+  ContactBody* body = MakeBody();
   // Particle 0 beyond the right wall, inside both obstacles, sand and rock;
   // particle 1 in free space.
   body->Place({{3.0f, -0.3f}, {0.0f, 3.0f}}, {{3.0f, -0.3f}, {0.0f, 3.0f}});
@@ -157,7 +157,7 @@ TEST_F(StaticContactsTest, RecordOrderIsWallsObstaclesSandRock) {
 
 TEST_F(StaticContactsTest, ObstacleFormsByWhereThePathStartsAndEnds) {
   SetObstacles({{{0, 0}, {1, 0}, {1, 1}, {0, 1}}});
-  BareBody* body = MakeBody();
+  ContactBody* body = MakeBody();
   struct Case {
     const char* name;
     vec2 last, next;
@@ -184,7 +184,7 @@ TEST_F(StaticContactsTest, ObstacleFormsByWhereThePathStartsAndEnds) {
 TEST_F(StaticContactsTest, AThinStripCrossedWithinOneStepIsNotSeen) {
   // Sand only in 0 < y < 0.1; the particle jumps from 0.5 to -0.5.
   terrain.FillSand([](vec2 p) { return testing::SolidBox({-4, 0}, {4, 0.1f}, p); });
-  BareBody* body = MakeBody();
+  ContactBody* body = MakeBody();
   body->Place({{0, 0.5f}}, {{0, -0.5f}});
   body->GetStaticCollisions();
   EXPECT_TRUE(body->collisionConstraints.empty());

@@ -24,7 +24,7 @@ using testing::World;
 // ---------------------------------------------------------------------------
 // The whole step against the plain passes.
 
-class Hash {
+class StepHash {
  public:
   void Bytes(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
@@ -41,7 +41,7 @@ class Hash {
 };
 
 uint64_t StateHash() {
-  Hash h;
+  StepHash h;
   auto body = [&](const PhysicalObject& b) {
     for (const vec2& p : b.lastPos) h.Value(p);
     for (const CollisionConstraint& c : b.collisionConstraints) {

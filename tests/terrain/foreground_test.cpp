@@ -25,8 +25,8 @@ using Cat = level::BuildingBlock::Category;
 using Geo = level::BuildingBlock::Geometry;
 using Op = level::BuildingBlock::Operation;
 
-constexpr int kW = 540;
-constexpr int kH = 960;
+constexpr int kScreenW = 540;
+constexpr int kScreenH = 960;
 const vec4 kSky(0.52f, 0.78f, 0.93f, 1.0f);
 
 struct Rgb {
@@ -47,20 +47,20 @@ class ForegroundTest : public ::testing::Test {
     pixels = world.test().gl()->ReadScreen();
     std::string error;
     std::string path = ::testing::TempDir() + "terrain_foreground_" + picture + ".png";
-    EXPECT_TRUE(platform::WritePng(path, kW, kH, pixels, &error)) << error;
+    EXPECT_TRUE(platform::WritePng(path, kScreenW, kScreenH, pixels, &error)) << error;
   }
   /// The screen colour that shows world point p.
   Rgb At(vec2 p) const {
     vec2 s = world.Screen(p);
-    int x = static_cast<int>(s.x), y = kH - 1 - static_cast<int>(s.y);
-    size_t k = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+    int x = static_cast<int>(s.x), y = kScreenH - 1 - static_cast<int>(s.y);
+    size_t k = (static_cast<size_t>(y) * kScreenW + static_cast<size_t>(x)) * 4;
     return {pixels[k], pixels[k + 1], pixels[k + 2]};
   }
   static bool IsSky(Rgb c) { return std::abs(c.r - 133) <= 2 && std::abs(c.g - 199) <= 2 && std::abs(c.b - 237) <= 2; }
   static bool IsSand(Rgb c) { return c.r > c.g && c.g > c.b && c.r - c.b > 60; }
   static bool IsRock(Rgb c) { return std::abs(c.r - c.b) < 40 && c.r < 170 && !IsSky(c); }
 
-  test::TerrainWorld world{true, {}, kW, kH};
+  test::TerrainWorld world{true, {}, kScreenW, kScreenH};
   std::vector<uint8_t> pixels;
 };
 
@@ -128,7 +128,7 @@ TEST_F(ForegroundTest, ShowcaseTerrainLooksAsItDid) {
     world.store().UpdateTEX(vec2(0.4f, -0.8f), vec2(1.9f, -2.6f));
     Capture(name);
     const fs::path reference = tests / "terrain" / "looks" / (std::string(name) + ".png");
-    const sb::test::LookDifference diff = sb::test::CompareWithLook(pixels, kW, kH, reference);
+    const sb::test::LookDifference diff = sb::test::CompareWithLook(pixels, kScreenW, kScreenH, reference);
     ASSERT_TRUE(diff.error.empty()) << diff.error;
     size_t sky = 0;
     for (size_t k = 0; k < pixels.size(); k += 4) {

@@ -23,7 +23,7 @@ using Cat = level::BuildingBlock::Category;
 using Geo = level::BuildingBlock::Geometry;
 using Op = level::BuildingBlock::Operation;
 
-constexpr float kRange = 0.5f;
+constexpr float kSdfRange = 0.5f;
 
 // Reference distances in double precision, positive inside the material.
 double BoxInside(vec2 p, vec2 c, vec2 h) {
@@ -93,13 +93,13 @@ class FieldTest : public ::testing::Test {
       for (int i = 0; i < w; i += stride) {
         vec2 p = TexelCentre(i, j, s.quadCenter, s.quadScale, w, h);
         double d = ref(p);
-        vec3 got = DecodeTexel(data[i + j * w], kRange);
-        if (std::abs(d) < kRange - 0.01) {
+        vec3 got = DecodeTexel(data[i + j * w], kSdfRange);
+        if (std::abs(d) < kSdfRange - 0.01) {
           ASSERT_NEAR(got.x, d, 0.005) << "texel " << i << "," << j << " at " << p.x << "," << p.y;
-        } else if (std::abs(d) > kRange + 0.01) {
+        } else if (std::abs(d) > kSdfRange + 0.01) {
           ASSERT_EQ(Unpack(data[i + j * w]).r, d > 0 ? 255 : 0) << "texel " << i << "," << j;
         }
-        if (std::abs(d) > kRange - 0.01 || (i + j) % 3 != 0) continue;
+        if (std::abs(d) > kSdfRange - 0.01 || (i + j) % 3 != 0) continue;
         const float e = 1e-3f;
         double gx = (ref(p + vec2(e, 0)) - ref(p - vec2(e, 0))) / (2 * e);
         double gy = (ref(p + vec2(0, e)) - ref(p - vec2(0, e))) / (2 * e);
@@ -218,7 +218,7 @@ TEST_F(FieldTest, FilledPassWithMinusShapesDrawsHoles) {
   ShapeList holes;
   holes.AddCircle(vec4(1, 2, 1, 1));
   iris.SetVector("_posScale", vec4(0, 0, 8, 16));
-  iris.SetFloat("_range", kRange);
+  iris.SetFloat("_range", kSdfRange);
   iris.SetInt("_filled", 1);
   SetPlusParameters(iris, ShapeList{});
   SetMinusParameters(iris, holes);
