@@ -42,6 +42,31 @@ class RenderTest : public ::testing::Test {
     engine.Frames(1);
     pixels = engine.gl()->ReadScreen();
   }
+  /// The screen with `objects` drawn one by one, each by its own Draw, on
+  /// the screen as the renderer sets it up (cleared, blending on): what a
+  /// batched frame of the same objects must show byte for byte.
+  template <typename Objects>
+  std::vector<uint8_t> DrawnOneByOne(const Objects& objects) {
+    Gpu& gpu = *engine->gpu();
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.screenFramebuffer());
+    glViewport(0, 0, kSize, kSize);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    RenderContext ctx{gpu, camera->ViewProjection(), camera->node().WorldPosition(), kSize, kSize, engine->renderer()};
+    for (auto* r : objects) {
+      if (r->node().activeSelf()) r->Draw(ctx);
+    }
+    glDisable(GL_BLEND);
+    return engine.gl()->ReadScreen();
+  }
+  /// Bytes that differ between two pictures of the same size.
+  static size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t differing = 0;
+    for (size_t k = 0; k < a.size() && k < b.size(); ++k) differing += a[k] != b[k] ? 1 : 0;
+    return differing;
+  }
   /// Pixel (x, y) from the bottom left.
   vec4 At(int x, int y) const {
     size_t k = (static_cast<size_t>(kSize - 1 - y) * kSize + x) * 4;
@@ -453,22 +478,9 @@ TEST_F(RenderTest, NeighboursOfOneMaterialDrawInOneCallAsTheyWouldAlone) {
   EXPECT_EQ(engine->renderer()->lastDrawCount(), static_cast<int>(order.size()));
   const std::vector<uint8_t> batched = pixels;
 
-  // The same objects drawn one by one, as the renderer sets the screen up.
-  Gpu& gpu = *engine->gpu();
-  glBindFramebuffer(GL_FRAMEBUFFER, gpu.screenFramebuffer());
-  glViewport(0, 0, kSize, kSize);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  RenderContext ctx{gpu, camera->ViewProjection(), camera->node().WorldPosition(), kSize, kSize, engine->renderer()};
-  for (Renderable* r : order) r->Draw(ctx);
-  glDisable(GL_BLEND);
-  const std::vector<uint8_t> alone = engine.gl()->ReadScreen();
+  const std::vector<uint8_t> alone = DrawnOneByOne(order);
   ASSERT_EQ(batched.size(), alone.size());
-  size_t differing = 0;
-  for (size_t k = 0; k < alone.size(); ++k) differing += batched[k] != alone[k] ? 1 : 0;
-  EXPECT_EQ(differing, 0u) << "bytes that differ from the objects drawn one by one";
+  EXPECT_EQ(Differing(batched, alone), 0u) << "bytes that differ from the objects drawn one by one";
   size_t lit = 0;
   for (size_t k = 0; k < alone.size(); k += 4) lit += alone[k] + alone[k + 1] + alone[k + 2] > 30 ? 1 : 0;
   EXPECT_GT(lit, alone.size() / 4 / 5) << "the quads cover a good part of the screen";
@@ -491,21 +503,6 @@ TEST_F(RenderTest, BatchesFollowTheirObjectsFromFrameToFrame) {
     s->color = vec4(0.3f + 0.1f * t, 0.8f - 0.1f * t, 0.5f, 0.7f);
     sprites.push_back(s);
   }
-  auto drawnAlone = [&]() {
-    Gpu& gpu = *engine->gpu();
-    glBindFramebuffer(GL_FRAMEBUFFER, gpu.screenFramebuffer());
-    glViewport(0, 0, kSize, kSize);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    RenderContext ctx{gpu, camera->ViewProjection(), camera->node().WorldPosition(), kSize, kSize, engine->renderer()};
-    for (SpriteRenderer* s : sprites) {
-      if (s->node().activeSelf()) s->Draw(ctx);
-    }
-    glDisable(GL_BLEND);
-    return engine.gl()->ReadScreen();
-  };
   const struct {
     const char* change;
     std::function<void()> apply;
@@ -525,11 +522,9 @@ TEST_F(RenderTest, BatchesFollowTheirObjectsFromFrameToFrame) {
     Draw();
     EXPECT_EQ(DrawCallCount() - before, 1u) << "the sprites are one batch";
     const std::vector<uint8_t> batched = pixels;
-    const std::vector<uint8_t> alone = drawnAlone();
+    const std::vector<uint8_t> alone = DrawnOneByOne(sprites);
     ASSERT_EQ(batched.size(), alone.size());
-    size_t differing = 0;
-    for (size_t k = 0; k < alone.size(); ++k) differing += batched[k] != alone[k] ? 1 : 0;
-    EXPECT_EQ(differing, 0u) << "bytes that differ from the objects drawn one by one";
+    EXPECT_EQ(Differing(batched, alone), 0u) << "bytes that differ from the objects drawn one by one";
     if (!previous.empty() && std::string(frame.change) != "nothing changed") {
       EXPECT_NE(alone, previous) << "the change shows in the picture";
     }
