@@ -51,11 +51,8 @@ describe("the level editor on a phone", () => {
     await openGame(page, server.url);
     await frames(page, 10);
     const fingers = await Fingers.on(page);
-    // Down and up before the next frame: a tap however slow the frames
-    // (a finger held half a second on the ground selects instead).
     const tap = async ([x, y]) => {
-      await fingers.down(1, x, y);
-      await fingers.up(1);
+      await fingers.tap(page, 1, x, y);
       await frames(page, 3);
     };
     assert.equal((await state(page)).screen, "start");
@@ -102,8 +99,7 @@ describe("the level editor on a phone", () => {
     await frames(page, 10);
     const fingers = await Fingers.on(page);
     const tap = async ([x, y]) => {
-      await fingers.down(1, x, y);
-      await fingers.up(1);
+      await fingers.tap(page, 1, x, y);
       await frames(page, 3);
     };
     await tap(at(80, 1920 - 145));  // the pencil

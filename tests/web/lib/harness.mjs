@@ -228,6 +228,19 @@ export class Fingers {
     this.at.delete(id);
     await this.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [this.point(id, x, y)] });
   }
+  /// A tap: down and up with the page's frames held between them, so that
+  /// both land in one frame however slowly the machine answers (between two
+  /// separate sends a loaded machine can run frames for half a second, and
+  /// a finger held that long on the editor's level selects instead).
+  async tap(page, id, x, y) {
+    await page.evaluate(() => window.sandblobs.pause());
+    try {
+      await this.down(id, x, y);
+      await this.up(id);
+    } finally {
+      await page.evaluate(() => window.sandblobs.resume());
+    }
+  }
   async cancel() {
     this.at.clear();
     await this.cdp.send("Input.dispatchTouchEvent", { type: "touchCancel", touchPoints: [] });
