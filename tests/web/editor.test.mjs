@@ -42,6 +42,11 @@ after(async () => {
 // CSS pixels per canvas unit on the 360 x 640 phone (1080 x 1920 units).
 const U = 360 / 1080;
 const at = (x, yFromTop) => [x * U, yFromTop * U];
+// A tap at [x, y] (CSS pixels), then three frames for the game to answer.
+const tapper = (page, fingers) => async ([x, y]) => {
+  await fingers.tap(page, 1, x, y);
+  await frames(page, 3);
+};
 
 describe("the level editor on a phone", () => {
   test("pencil, place, undo, play and back", async () => {
@@ -51,10 +56,7 @@ describe("the level editor on a phone", () => {
     await openGame(page, server.url);
     await frames(page, 10);
     const fingers = await Fingers.on(page);
-    const tap = async ([x, y]) => {
-      await fingers.tap(page, 1, x, y);
-      await frames(page, 3);
-    };
+    const tap = tapper(page, fingers);
     assert.equal((await state(page)).screen, "start");
     await tap(at(80, 1920 - 145));  // the pencil, bottom left
     let s = await state(page);
@@ -98,10 +100,7 @@ describe("the level editor on a phone", () => {
     await openGame(page, server.url);
     await frames(page, 10);
     const fingers = await Fingers.on(page);
-    const tap = async ([x, y]) => {
-      await fingers.tap(page, 1, x, y);
-      await frames(page, 3);
-    };
+    const tap = tapper(page, fingers);
     await tap(at(80, 1920 - 145));  // the pencil
     assert.equal((await state(page)).editor.editing, true);
     await tap(at(90.5, 1920 - 140));  // Blob (blue)
