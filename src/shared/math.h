@@ -4,6 +4,7 @@
 // and differ from glm's (glm::normalize of a zero vector is NaN).
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 
@@ -57,6 +58,17 @@ inline float Clamp01(float x) {
   if (x < 0.0f) return 0.0f;
   if (x > 1.0f) return 1.0f;
   return x;
+}
+
+/// Clamp01(x) * 255 rounded to the nearest byte, halves up (as std::lround
+/// rounds them), a NaN to 0: the byte of a colour channel. Inline, without
+/// the C library's call, for the pixel loops of the pictures made in code.
+inline uint8_t UnitToByte(float x) {
+  const float v = Clamp01(x) * 255.0f;
+  if (!(v >= 0.0f)) return 0;
+  const int whole = static_cast<int>(v);
+  // The fraction of a float is exact, so this is the test lround makes.
+  return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 /// Nearest integer, halves to even (the rounding of the texel encoding and of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -96,8 +97,7 @@ class PeriodicFbm {
 };
 
 void Put(std::vector<uint8_t>& out, size_t index, vec3 c) {
-  for (int k = 0; k < 3; ++k)
-    out[index * 4 + static_cast<size_t>(k)] = static_cast<uint8_t>(std::lround(Clamp01(c[k]) * 255.0f));
+  for (int k = 0; k < 3; ++k) out[index * 4 + static_cast<size_t>(k)] = UnitToByte(c[k]);
   out[index * 4 + 3] = 255;
 }
 
@@ -160,24 +160,39 @@ std::vector<uint8_t> PaintRockTile(int size, uint32_t seed) {
         vec2 q = p + vec2(0.025f, 0.0125f) * vec2(wobbleX(p.x, p.y) - 0.5f, wobbleY(p.x, p.y) - 0.5f);
         int cx = static_cast<int>(std::floor(q.x * kCellsX));
         int cy = static_cast<int>(std::floor(q.y * kCellsY));
+        // The 5 x 5 cells around: each column's and row's wrapped index and
+        // the shift that moves the wrapped cell's feature point next to this
+        // cell, worked out once per column and row instead of once per cell.
+        uint32_t wrapX[5], wrapY[5];
+        float shiftX[5], shiftY[5];
+        for (int k = 0; k < 5; ++k) {
+          wrapX[k] = Wrap(cx + k - 2, kCellsX);
+          wrapY[k] = Wrap(cy + k - 2, kCellsY);
+          shiftX[k] = static_cast<float>(cx + k - 2 - static_cast<int>(wrapX[k])) / kCellsX;
+          shiftY[k] = static_cast<float>(cy + k - 2 - static_cast<int>(wrapY[k])) / kCellsY;
+        }
+        // The nearest two distances and their squares. A cell whose squared
+        // distance is not below the second nearest's cannot change them (the
+        // root is monotonic), so its root is not taken.
         float f1 = 1e9f, f2 = 1e9f;
+        float f1Squared = std::numeric_limits<float>::infinity(), f2Squared = f1Squared;
         uint32_t cell = 0;
-        for (int dj = -2; dj <= 2; ++dj) {
-          for (int di = -2; di <= 2; ++di) {
-            int i = cx + di;
-            int j = cy + dj;
-            uint32_t wi = Wrap(i, kCellsX);
-            uint32_t wj = Wrap(j, kCellsY);
-            // The feature point of the wrapped cell, moved next to this cell.
-            vec2 shift(static_cast<float>(i - static_cast<int>(wi)) / kCellsX,
-                       static_cast<float>(j - static_cast<int>(wj)) / kCellsY);
-            float d = glm::length((q - points[wj][wi] - shift) * metric);
+        for (int dj = 0; dj < 5; ++dj) {
+          for (int di = 0; di < 5; ++di) {
+            const uint32_t wi = wrapX[di], wj = wrapY[dj];
+            const vec2 v = (q - points[wj][wi] - vec2(shiftX[di], shiftY[dj])) * metric;
+            const float squared = glm::dot(v, v);
+            if (!(squared < f2Squared)) continue;
+            const float d = std::sqrt(squared);
             if (d < f1) {
               f2 = f1;
+              f2Squared = f1Squared;
               f1 = d;
+              f1Squared = squared;
               cell = wi + wj * kCellsX;
             } else if (d < f2) {
               f2 = d;
+              f2Squared = squared;
             }
           }
         }

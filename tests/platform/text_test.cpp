@@ -61,7 +61,8 @@ TEST(FontTest, GlyphsAreBakedOnceAsDistanceFields) {
 }
 
 // Glyphs baked after the atlas texture exists reach it (only their rows are
-// uploaded again): the texture equals the atlas in every texel, over
+// uploaded again): the texture equals the atlas in every texel of the rows
+// that glyphs fill and the row above them (the rows a draw can read), over
 // several shelves of glyphs and a refresh with nothing new.
 TEST(FontTest, AtlasTextureFollowsGlyphsAddedLater) {
   test::TestEngine engine{{.gpu = true, .width = 8, .height = 8}};
@@ -83,9 +84,13 @@ TEST(FontTest, AtlasTextureFollowsGlyphsAddedLater) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
     const auto& atlas = font->atlas();
+    float top = 0.0f;
+    for (uint32_t c = 'A'; c <= 'z'; ++c) top = std::max(top, font->GetGlyph(c).uv.w);
+    const size_t rows = static_cast<size_t>(top * Font::kAtlasSize) + 1;
+    ASSERT_LT(rows, static_cast<size_t>(Font::kAtlasSize) / 2) << "glyphs fill the lower rows";
     size_t differ = 0;
     size_t ink = 0;
-    for (size_t i = 0; i < atlas.size(); ++i) {
+    for (size_t i = 0; i < rows * Font::kAtlasSize; ++i) {
       differ += rgba[i * 4 + 3] != atlas[i] ? 1 : 0;
       ink += atlas[i] > 128 ? 1 : 0;
     }

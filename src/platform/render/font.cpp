@@ -37,7 +37,7 @@ std::shared_ptr<Font> Font::FromBytes(std::vector<uint8_t> bytes, std::string na
   font->ascent_ = static_cast<float>(ascent) * font->emScale_;
   font->descent_ = static_cast<float>(descent) * font->emScale_;
   font->lineGap_ = static_cast<float>(lineGap) * font->emScale_;
-  font->atlas_.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
+  font->atlas_ = std::make_unique<uint8_t[]>(static_cast<size_t>(kAtlasSize) * kAtlasSize);
   return font;
 }
 
@@ -74,7 +74,7 @@ bool Font::Bake(uint32_t codepoint, Glyph* glyph) {
   // The bitmap runs top row first; the atlas keeps row 0 at the bottom.
   for (int r = 0; r < h; ++r) {
     std::copy(sdf + static_cast<size_t>(r) * w, sdf + static_cast<size_t>(r + 1) * w,
-              atlas_.begin() + static_cast<long>(ay + h - 1 - r) * kAtlasSize + ax);
+              atlas_.get() + static_cast<size_t>(ay + h - 1 - r) * kAtlasSize + ax);
   }
   stbtt_FreeSDF(sdf, nullptr);
   shelfX_ += w + 1;
@@ -114,19 +114,20 @@ float Font::Kerning(uint32_t left, uint32_t right) const {
 
 std::shared_ptr<Texture2D> Font::AtlasTexture() {
   if (texture_ && !dirty_) return texture_;
-  // The first time the whole atlas; then only the rows new glyphs went into
-  // (a glyph drawn for the first time mid-game cost a 4 MB upload).
+  // Only the rows glyphs went into since the last upload, from the bottom row
+  // the first time (a glyph drawn for the first time mid-game cost a 4 MB
+  // upload, and so did the first screen's few rows of glyphs), and one empty
+  // row above them: linear filtering at a glyph's top edge reads it. The
+  // rows above that are never read before glyphs go into them and they are
+  // uploaded.
   const int lo = texture_ ? dirtyLo_ : 0;
-  const int hi = texture_ ? dirtyHi_ : kAtlasSize;
+  const int hi = std::min(kAtlasSize, dirtyHi_ + 1);
   const size_t first = static_cast<size_t>(lo) * kAtlasSize;
   const size_t count = static_cast<size_t>(hi - lo) * kAtlasSize;
   std::vector<uint8_t> rgba(count * 4, 255);
   for (size_t i = 0; i < count; ++i) rgba[i * 4 + 3] = atlas_[first + i];
-  if (!texture_) {
-    texture_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, rgba.data(), TextureFilter::Linear);
-  } else {
-    texture_->UploadRows(lo, hi - lo, rgba.data());
-  }
+  if (!texture_) texture_ = std::make_shared<Texture2D>(kAtlasSize, kAtlasSize, nullptr, TextureFilter::Linear);
+  texture_->UploadRows(lo, hi - lo, rgba.data());
   dirty_ = false;
   return texture_;
 }

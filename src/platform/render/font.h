@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -68,7 +69,7 @@ class Font {
   float Kerning(uint32_t left, uint32_t right) const;
 
   /// The atlas: one distance byte per texel, row 0 at the bottom.
-  const std::vector<uint8_t>& atlas() const { return atlas_; }
+  std::span<const uint8_t> atlas() const { return {atlas_.get(), static_cast<size_t>(kAtlasSize) * kAtlasSize}; }
   /// The atlas as a texture (distance in alpha, white colour), uploaded again
   /// when glyphs were added since the last call. Needs a current GL context.
   std::shared_ptr<Texture2D> AtlasTexture();
@@ -88,7 +89,9 @@ class Font {
   float descent_ = 0.0f;
   float lineGap_ = 0.0f;
   std::unordered_map<uint32_t, Glyph> glyphs_;  // references stay valid as it grows
-  std::vector<uint8_t> atlas_;
+  // Zeroed as an array (one memset), not filled byte by byte as a vector
+  // is in the web build's size-optimised code: 1 MB at start-up.
+  std::unique_ptr<uint8_t[]> atlas_;
   int shelfX_ = 1;
   int shelfY_ = 1;
   int shelfHeight_ = 0;

@@ -32,7 +32,18 @@ bool Near(vec2 p, const std::vector<vec2>& boxes, size_t i) {
   return p.x >= lo.x && p.y >= lo.y && p.x <= hi.x && p.y <= hi.y;
 }
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// The colour over the texel with coverage `sa`. One copy for every shape
+// (not inlined into each shape's loop): the web build counts its bytes.
+[[gnu::noinline]] void BlendOver(uint8_t* texel, vec4 color, float sa) {
+  float da = texel[3] / 255.0f;
+  float oa = sa + da * (1.0f - sa);
+  for (int c = 0; c < 3; ++c) {
+    float dc = texel[c] / 255.0f;
+    // Over a fully transparent texel the shape's colour is taken as is.
+    texel[c] = UnitToByte((color[c] * sa + dc * da * (1.0f - sa)) / oa);
+  }
+  texel[3] = UnitToByte(oa);
+}
 
 }  // namespace
 
@@ -58,15 +69,7 @@ void ShapeImage::Paint(vec2 boundsMin, vec2 boundsMax, vec4 color, Dist dist) {
       float cover = std::clamp(0.5f - d, 0.0f, 1.0f);
       float sa = cover * color.a;
       if (sa <= 0.0f) continue;
-      size_t k = (static_cast<size_t>(j) * width_ + i) * 4;
-      float da = rgba_[k + 3] / 255.0f;
-      float oa = sa + da * (1.0f - sa);
-      for (int c = 0; c < 3; ++c) {
-        float dc = rgba_[k + c] / 255.0f;
-        // Over a fully transparent texel the shape's colour is taken as is.
-        rgba_[k + c] = ToByte((color[c] * sa + dc * da * (1.0f - sa)) / oa);
-      }
-      rgba_[k + 3] = ToByte(oa);
+      BlendOver(&rgba_[(static_cast<size_t>(j) * width_ + i) * 4], color, sa);
     }
   }
 }
