@@ -92,7 +92,7 @@ EditorScreen* BuildEditor(platform::Engine& engine, const presentation::ScreensL
   // Top row: Back, the goal, My levels.
   Node* backNode = nullptr;
   platform::UiButton* back = l.IconButton(panel, "Back", Anchor::TopLeft, vec2(115.0f, -95.0f),
-                                          l.Picture(presentation::pictures::BackIcon(), "back"), &backNode);
+                                          l.Icon(presentation::pictures::BackIcon, "back"), &backNode);
   back->onClick = [e] { e->Close(); };
   const char* goals[3] = {"Reach", "Fit", "Descent"};
   for (int i = 0; i < 3; ++i) {

@@ -44,12 +44,17 @@ void Engine::AttachGpu() {
 }
 
 void Engine::Shutdown() {
+  deferred_.clear();
   scene_.reset();
   renderer_.reset();
   gpu_.reset();
 }
 
 void Engine::PostControl(std::function<void()> action) { postedControls_.push_back(std::move(action)); }
+
+void Engine::Defer(std::function<void()> task) {
+  if (task) deferred_.push_back(std::move(task));
+}
 
 void Engine::Frame(double deltaSeconds) {
   if (!scene_) return;
@@ -104,6 +109,12 @@ void Engine::Frame(double deltaSeconds) {
   inEndOfFrame_ = true;
   scene_->routines().ResumeEndOfFrame(time_.time, time_.frameCount);
   inEndOfFrame_ = false;
+  if (time_.frameCount > 1 && !deferred_.empty()) {
+    // A few dozen tasks at most: taking the first costs nothing to speak of.
+    std::function<void()> task = std::move(deferred_.front());
+    deferred_.erase(deferred_.begin());
+    task();
+  }
 
   // 9. the frame's GPU work is handed over, as a window's buffer swap does.
   // A headless context has no swap: without this it queues the commands of

@@ -16,7 +16,8 @@
 //   5. Update of every component (creation order)
 //   6. timed routines waiting for seconds or for the next frame
 //   7. draw (when a GPU is attached)
-//   8. routines waiting for the end of the frame
+//   8. routines waiting for the end of the frame, then, from the second
+//      frame on, the oldest task put off by Defer
 //   9. the frame's GPU commands are flushed (when a GPU is attached)
 //  10. destroyed nodes are freed
 // A routine that a tap starts thus waits from the frame of the tap: a wait of
@@ -166,6 +167,14 @@ class Engine {
   /// hint, reset, skip, next) go through it, so a script and a finger give
   /// the same frames.
   void PostControl(std::function<void()> action);
+  /// Runs `task` in a later frame, at the end of the frame: one task a frame,
+  /// oldest first, from the second frame on. For start-up work that the
+  /// first frame does not need (the pictures of screens not shown yet), so
+  /// that the first frame comes sooner and the work is spread over the
+  /// frames after it.
+  void Defer(std::function<void()> task);
+  /// Tasks put off by Defer that have not run yet.
+  size_t deferredTasks() const { return deferred_.size(); }
   /// True while the routine phase after drawing runs.
   bool inEndOfFrame() const { return inEndOfFrame_; }
 
@@ -188,6 +197,7 @@ class Engine {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Scene> scene_;
   std::vector<std::function<void()>> postedControls_;
+  std::vector<std::function<void()>> deferred_;  // oldest first
   double accumulator_ = 0.0;
   bool inEndOfFrame_ = false;
   bool drawing_ = true;

@@ -11,6 +11,9 @@
 
 namespace sb::presentation::pictures {
 
+/// The size the interface paints its icons at.
+inline constexpr int kIconPixels = 256;
+
 /// An open eye: white with a dark outline, a dark pupil looking slightly
 /// down and a glint.
 platform::ShapeImage Eye(int size = 128);
@@ -28,37 +31,37 @@ platform::ShapeImage StrokeDot(int size = 128);
 /// The stroke's end: a white arrow head pointing up (+y) with a dark edge.
 platform::ShapeImage StrokeArrow(int size = 128);
 /// A circular arrow (restart).
-platform::ShapeImage RestartIcon(int size = 256);
+platform::ShapeImage RestartIcon(int size = kIconPixels);
 /// Two triangles and a bar (skip to the next level).
-platform::ShapeImage SkipIcon(int size = 256);
+platform::ShapeImage SkipIcon(int size = kIconPixels);
 /// A light bulb (hint).
-platform::ShapeImage BulbIcon(int size = 256);
+platform::ShapeImage BulbIcon(int size = kIconPixels);
 /// A film camera (a hint for a video, when no free hint is left).
-platform::ShapeImage VideoIcon(int size = 256);
+platform::ShapeImage VideoIcon(int size = kIconPixels);
 /// A tick (the hint is taken).
-platform::ShapeImage TickIcon(int size = 256);
+platform::ShapeImage TickIcon(int size = kIconPixels);
 /// A finger's tap: a disc with two ripples.
-platform::ShapeImage TapIcon(int size = 256);
+platform::ShapeImage TapIcon(int size = kIconPixels);
 /// A five-pointed star.
-platform::ShapeImage StarIcon(int size = 256);
+platform::ShapeImage StarIcon(int size = kIconPixels);
 /// A right-pointing arrow (continue).
-platform::ShapeImage ContinueIcon(int size = 256);
+platform::ShapeImage ContinueIcon(int size = kIconPixels);
 /// A three-by-three grid of rounded squares (the level grid).
-platform::ShapeImage LevelsIcon(int size = 256);
+platform::ShapeImage LevelsIcon(int size = kIconPixels);
 /// A left-pointing arrow (back).
-platform::ShapeImage BackIcon(int size = 256);
+platform::ShapeImage BackIcon(int size = kIconPixels);
 /// A padlock (a level not reached yet).
-platform::ShapeImage LockIcon(int size = 256);
+platform::ShapeImage LockIcon(int size = kIconPixels);
 /// A pencil (the start screen's level editor button).
-platform::ShapeImage PencilIcon(int size = 256);
+platform::ShapeImage PencilIcon(int size = kIconPixels);
 /// The goal of a level type: Reach two discs meeting, Fit a disc in a
 /// square frame, Descent a disc over a down arrow.
-platform::ShapeImage GoalIcon(GameType type, int size = 256);
+platform::ShapeImage GoalIcon(GameType type, int size = kIconPixels);
 /// A cog wheel with eight teeth (settings).
-platform::ShapeImage GearIcon(int size = 256);
+platform::ShapeImage GearIcon(int size = kIconPixels);
 /// A loudspeaker with a cross beside it (sound off).
-platform::ShapeImage SoundOffIcon(int size = 256);
+platform::ShapeImage SoundOffIcon(int size = kIconPixels);
 /// A cross (close).
-platform::ShapeImage CloseIcon(int size = 256);
+platform::ShapeImage CloseIcon(int size = kIconPixels);
 
 }  // namespace sb::presentation::pictures

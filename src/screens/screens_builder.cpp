@@ -74,14 +74,14 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     platform::Animator* inviteAnim = invite->AddComponent<platform::Animator>();
     inviteAnim->clips.push_back(platform::AnimationClip::Pulse("bump", 1.08f, 0.5f));
     l.Image(l.Element(invite, "Icon", Anchor::Left, vec2(105.0f, 0.0f), vec2(120.0f)), look.textColor, 0.0f,
-            l.Picture(presentation::pictures::TapIcon(), "tap"));
+            l.Icon(presentation::pictures::TapIcon, "tap"));
     l.Text(l.Element(invite, "Text", Anchor::Center, vec2(70.0f, 0.0f), vec2(560.0f, 130.0f)), look.invitation, 76.0f,
            look.textColor);
 
     // The level grid's button, over the tap area.
     Node* levelsNode = nullptr;
     out.levelsButton = l.IconButton(in, "Levels", Anchor::TopLeft, vec2(40.0f, -95.0f),
-                                    l.Picture(presentation::pictures::LevelsIcon(), "levels"), &levelsNode);
+                                    l.Icon(presentation::pictures::LevelsIcon, "levels"), &levelsNode);
     levelsNode->GetComponent<platform::UiElement>()->pivot = vec2(0.0f, 1.0f);
     levelsNode->AddComponent<TopBlockMover>();
     platform::Animator* levelsAnim = l.Bump(levelsNode);
@@ -93,7 +93,7 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
       // they settle (the validator's layout check).
       Node* editorNode = nullptr;
       out.editorButton = l.IconButton(in, "Editor", Anchor::BottomLeft, vec2(80.0f, 145.0f),
-                                      l.Picture(presentation::pictures::PencilIcon(), "pencil"), &editorNode);
+                                      l.Icon(presentation::pictures::PencilIcon, "pencil"), &editorNode);
       editorNode->GetComponent<platform::UiElement>()->size = vec2(130.0f);
       platform::Animator* editorAnim = l.Bump(editorNode);
       out.editorButton->onPress = [editorAnim, editorNode] {
@@ -141,11 +141,11 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     Node* hint = nullptr;
     Node* skip = nullptr;
     out.restartButton = l.IconButton(top, "Restart", Anchor::Left, vec2(85.0f, 0.0f),
-                                     l.Picture(presentation::pictures::RestartIcon(), "restart"), &restart);
+                                     l.Icon(presentation::pictures::RestartIcon, "restart"), &restart);
     out.hintButton = l.IconButton(top, "Hint", Anchor::Right, vec2(-255.0f, 0.0f),
-                                  l.Picture(presentation::pictures::BulbIcon(), "hint"), &hint);
+                                  l.Icon(presentation::pictures::BulbIcon, "hint"), &hint);
     out.skipButton = l.IconButton(top, "Skip", Anchor::Right, vec2(-85.0f, 0.0f),
-                                  l.Picture(presentation::pictures::SkipIcon(), "skip"), &skip);
+                                  l.Icon(presentation::pictures::SkipIcon, "skip"), &skip);
     out.restartButton->onClick = Call(controls.reset);
     out.hintButton->onClick = Call(controls.hint);
     out.skipButton->onClick = Call(controls.skip);
@@ -168,11 +168,10 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     game->hintNbTxt = l.Text(count, "", 46.0f, vec4(1.0f));
     Node* video = l.Fill(badge, "Video");
     l.Image(video, look.badgeColor, 36.0f);
-    l.Image(l.Fill(video, "Icon", vec2(16.0f)), vec4(1.0f), 0.0f,
-            l.Picture(presentation::pictures::VideoIcon(), "video"));
+    l.Image(l.Fill(video, "Icon", vec2(16.0f)), vec4(1.0f), 0.0f, l.Icon(presentation::pictures::VideoIcon, "video"));
     Node* tick = l.Fill(badge, "Tick");
     l.Image(tick, look.tickColor, 36.0f);
-    l.Image(l.Fill(tick, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f, l.Picture(presentation::pictures::TickIcon(), "tick"));
+    l.Image(l.Fill(tick, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f, l.Icon(presentation::pictures::TickIcon, "tick"));
     for (Node* n : {count, video, tick}) n->SetActive(false);
     game->hintButton = hint;
     game->hintVideoIcon = video;
@@ -192,7 +191,7 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     Node* title = l.Element(end, "Title", Anchor::Top, vec2(0.0f, -240.0f), vec2(960.0f, 400.0f), vec2(0.5f, 1.0f));
     l.Image(title, look.panelColor, 80.0f);
     l.Image(l.Element(title, "Star", Anchor::Top, vec2(0.0f, -120.0f), vec2(180.0f)), vec4(1.0f, 0.82f, 0.26f, 1.0f),
-            0.0f, l.Picture(presentation::pictures::StarIcon(), "star"));
+            0.0f, l.Icon(presentation::pictures::StarIcon, "star"));
     l.Text(l.Element(title, "Text", Anchor::Bottom, vec2(0.0f, 105.0f), vec2(920.0f, 140.0f)), look.endTitle, 96.0f,
            look.textColor);
 
@@ -208,7 +207,7 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     l.Text(l.Element(cont, "Text", Anchor::Center, vec2(-45.0f, 0.0f), vec2(420.0f, 120.0f)), look.continueText, 70.0f,
            look.iconColor);
     l.Image(l.Element(cont, "Icon", Anchor::Right, vec2(-85.0f, 0.0f), vec2(90.0f)), look.iconColor, 0.0f,
-            l.Picture(presentation::pictures::ContinueIcon(), "continue"));
+            l.Icon(presentation::pictures::ContinueIcon, "continue"));
 
     auto* screen = end->AddComponent<ScreenOut>();
     screen->panelTouchGO = area;
@@ -226,7 +225,7 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
            look.textColor);
     Node* backNode = nullptr;
     out.levelsBackButton = l.IconButton(levels, "Back", Anchor::TopLeft, vec2(40.0f, -95.0f),
-                                        l.Picture(presentation::pictures::BackIcon(), "back"), &backNode);
+                                        l.Icon(presentation::pictures::BackIcon, "back"), &backNode);
     backNode->GetComponent<platform::UiElement>()->pivot = vec2(0.0f, 1.0f);
     backNode->AddComponent<TopBlockMover>();
     platform::Animator* backAnim = l.Bump(backNode);
@@ -236,10 +235,14 @@ Screens BuildScreens(platform::Engine& engine, const presentation::ScreensLook& 
     grid->openColor = look.buttonColor;
     grid->lockedColor = vec4(look.buttonColor.r, look.buttonColor.g, look.buttonColor.b, 0.35f);
     grid->goalOf = controls.goalOf;
-    grid->goalIcons = {l.Picture(presentation::pictures::GoalIcon(GameType::Reach), "goalReach"),
-                       l.Picture(presentation::pictures::GoalIcon(GameType::Fit), "goalFit"),
-                       l.Picture(presentation::pictures::GoalIcon(GameType::Descent), "goalDescent")};
-    auto lock = l.Picture(presentation::pictures::LockIcon(), "lock");
+    using presentation::pictures::GoalIcon;
+    grid->goalIcons = {l.Icon(
+                           +[](int size) { return GoalIcon(GameType::Reach, size); }, "goalReach"),
+                       l.Icon(
+                           +[](int size) { return GoalIcon(GameType::Fit, size); }, "goalFit"),
+                       l.Icon(
+                           +[](int size) { return GoalIcon(GameType::Descent, size); }, "goalDescent")};
+    auto lock = l.Icon(presentation::pictures::LockIcon, "lock");
     constexpr int kColumns = 4;
     constexpr float kCell = 210.0f, kGap = 32.0f, kTop = -300.0f;
     const float left = -0.5f * (kColumns * kCell + (kColumns - 1) * kGap) + 0.5f * kCell;

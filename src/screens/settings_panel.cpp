@@ -140,7 +140,7 @@ SettingsPanel* BuildSettingsPanel(Layout& l, Node* canvas, std::vector<SettingsR
   (void)title;
   Node* closeNode = nullptr;
   platform::UiButton* close = l.IconButton(card, "Close", Anchor::TopRight, vec2(-100.0f, -105.0f),
-                                           l.Picture(presentation::pictures::CloseIcon(), "close"), &closeNode);
+                                           l.Icon(presentation::pictures::CloseIcon, "close"), &closeNode);
   platform::Animator* closeAnim = l.Bump(closeNode);
   close->onPress = [closeAnim, closeNode] {
     closeAnim->SetTrigger("bump");
@@ -192,7 +192,7 @@ SettingsPanel* BuildSettingsPanel(Layout& l, Node* canvas, std::vector<SettingsR
 platform::UiButton* BuildSettingsButton(Layout& l, Node* screen, Node** node) {
   Node* gear = nullptr;
   platform::UiButton* button = l.IconButton(screen, "SettingsButton", Anchor::TopRight, vec2(-40.0f, -95.0f),
-                                            l.Picture(presentation::pictures::GearIcon(), "gear"), &gear);
+                                            l.Icon(presentation::pictures::GearIcon, "gear"), &gear);
   gear->GetComponent<platform::UiElement>()->pivot = vec2(1.0f, 1.0f);
   gear->AddComponent<TopBlockMover>();
   platform::Animator* anim = l.Bump(gear);
@@ -205,7 +205,7 @@ platform::UiButton* BuildSettingsButton(Layout& l, Node* screen, Node** node) {
   Node* badge = l.Element(gear, "SoundOff", Anchor::BottomLeft, vec2(-6.0f, -6.0f), vec2(76.0f));
   l.Image(badge, l.look().badgeColor, 38.0f);
   l.Image(l.Fill(badge, "Icon", vec2(14.0f)), vec4(1.0f), 0.0f,
-          l.Picture(presentation::pictures::SoundOffIcon(), "sound off"));
+          l.Icon(presentation::pictures::SoundOffIcon, "sound off"));
   gear->AddComponent<SettingsButton>()->soundOffIcon = badge;
   *node = gear;
   return button;

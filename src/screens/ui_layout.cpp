@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/render/painted_texture.h"
 #include "platform/render/shape_image.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/scene/node.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_graphic.h"
+#include "presentation/pictures.h"
 
 namespace sb::screens {
 
@@ -60,6 +62,16 @@ platform::UiText* Layout::Text(Node* n, const std::string& text, float size, vec
 
 std::shared_ptr<platform::Sprite> Layout::Picture(const platform::ShapeImage& img, const char* name) const {
   return engine_.gpu() != nullptr ? platform::Sprite::FromTexture(img.ToTexture(), name) : nullptr;
+}
+
+std::shared_ptr<platform::Sprite> Layout::Icon(platform::ShapeImage (*paint)(int size), const char* name) const {
+  if (engine_.gpu() == nullptr) return nullptr;
+  constexpr int kSize = presentation::pictures::kIconPixels;
+  auto texture = std::make_shared<platform::PaintedTexture>(kSize, kSize, [paint] { return paint(kSize); });
+  engine_.Defer([weak = std::weak_ptr<platform::PaintedTexture>(texture)] {
+    if (auto t = weak.lock()) t->Paint();
+  });
+  return platform::Sprite::FromTexture(std::move(texture), name);
 }
 
 platform::Animator* Layout::Bump(Node* n) {

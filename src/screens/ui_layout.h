@@ -43,6 +43,12 @@ class Layout {
   platform::UiText* Text(platform::Node* n, const std::string& text, float size, vec4 color);
   /// The picture as a sprite (null without a GPU: CPU tests).
   std::shared_ptr<platform::Sprite> Picture(const platform::ShapeImage& img, const char* name) const;
+  /// An icon of presentation::pictures, painted at kIconPixels, as a sprite
+  /// (null without a GPU, and then nothing is painted). It is painted at its
+  /// first draw or at the end of a frame after the first (Engine::Defer),
+  /// whichever comes first: the icons of screens not shown yet cost the
+  /// first frame nothing.
+  std::shared_ptr<platform::Sprite> Icon(platform::ShapeImage (*paint)(int size), const char* name) const;
   /// The "bump" press animation on `n`.
   platform::Animator* Bump(platform::Node* n);
   /// A square button (150 units) with an icon; its node goes to *node.

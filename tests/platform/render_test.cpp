@@ -14,6 +14,7 @@
 #include "platform/gpu/gpu.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
+#include "platform/render/painted_texture.h"
 #include "platform/render/renderer.h"
 #include "platform/render/shape_image.h"
 #include "platform/render/sprite_renderer.h"
@@ -111,6 +112,54 @@ TEST_F(RenderTest, RedSpriteCoversItsQuadAndNotTheCorners) {
   EXPECT_EQ(At(kSize / 2, static_cast<int>(hi.y) + 2), vec4(0, 0, 0, 1));
   EXPECT_EQ(At(0, 0), vec4(0, 0, 0, 1));
   EXPECT_EQ(At(kSize - 1, kSize - 1), vec4(0, 0, 0, 1));
+}
+
+// A painted texture tells its size before it is painted, is painted once,
+// at its first draw or when asked ahead of that, and then draws exactly as
+// the picture's own texture does.
+TEST_F(RenderTest, PaintedTexturePaintsOnceWhenFirstNeededAndDrawsAsThePicture) {
+  int paints = 0;
+  auto painted = std::make_shared<PaintedTexture>(64, 64, [&paints] {
+    ++paints;
+    return ShapeImage::Circle(64);
+  });
+  EXPECT_TRUE(painted->valid());
+  EXPECT_EQ(painted->width(), 64);
+  EXPECT_EQ(painted->height(), 64);
+  Node* n = engine->scene().CreateRoot("Dot");
+  auto* s = n->AddComponent<SpriteRenderer>();
+  s->sprite = Sprite::FromTexture(painted, "dot");
+  s->color = vec4(0.0f, 1.0f, 0.0f, 1.0f);
+  s->size = vec2(3.0f);
+  n->SetActive(false);
+  Draw();
+  EXPECT_EQ(paints, 0) << "not drawn, not painted";
+  EXPECT_FALSE(painted->painted());
+  n->SetActive(true);
+  Draw();
+  EXPECT_EQ(paints, 1);
+  EXPECT_TRUE(painted->painted());
+  const std::vector<uint8_t> first = pixels;
+  Draw();
+  painted->Paint();
+  EXPECT_EQ(paints, 1) << "painted once";
+  EXPECT_EQ(Differing(pixels, first), 0u);
+  s->sprite = Sprite::FromTexture(ShapeImage::Circle(64).ToTexture(), "dot");
+  Draw();
+  EXPECT_EQ(Differing(pixels, first), 0u) << "as the picture's own texture";
+  EXPECT_GT(At(kSize / 2, kSize / 2).g, 0.9f);
+
+  int aheadPaints = 0;
+  auto ahead = std::make_shared<PaintedTexture>(64, 64, [&aheadPaints] {
+    ++aheadPaints;
+    return ShapeImage::Circle(64);
+  });
+  ahead->Paint();
+  EXPECT_EQ(aheadPaints, 1);
+  s->sprite = Sprite::FromTexture(ahead, "dot");
+  Draw();
+  EXPECT_EQ(aheadPaints, 1);
+  EXPECT_EQ(Differing(pixels, first), 0u);
 }
 
 TEST_F(RenderTest, SpritePictureIsTintedAndFollowsPivotAndNode) {
@@ -564,6 +613,29 @@ void main() { fragColor = vec4(_Red, 0.0, 0.0, 1.0) * _Color; }
   vec2 left = Screen(vec2(-2.0f, 0.0f)), right = Screen(vec2(2.0f, 0.0f));
   EXPECT_EQ(At(static_cast<int>(left.x), static_cast<int>(left.y)), vec4(1, 0, 0, 1));
   EXPECT_EQ(At(static_cast<int>(right.x), static_cast<int>(right.y)), vec4(0, 0, 0, 1));
+}
+
+// A colour channel's byte rounds as std::lround does, halves up: at the
+// halves between bytes and the floats either side of them, out of range,
+// NaN, and over every 4096th float from -1 to 2.
+TEST(ShapeImageTest, ChannelBytesRoundAsLroundDoes) {
+  const auto lround = [](float x) { return static_cast<uint8_t>(std::lround(Clamp01(x) * 255.0f)); };
+  std::vector<float> xs = {0.0f, -0.0f, 1.0f, -1e-30f, 1e-30f, 1.0000001f, 2.0f, -5.0f, 1e30f, -1e30f};
+  for (int k = 0; k < 255; ++k) {
+    const float half = (static_cast<float>(k) + 0.5f) / 255.0f;
+    xs.insert(xs.end(), {half, std::nextafter(half, 0.0f), std::nextafter(half, 1.0f)});
+  }
+  for (float x : xs) EXPECT_EQ(UnitToByte(x), lround(x)) << x;
+  EXPECT_EQ(UnitToByte(std::nanf("")), 0);
+  EXPECT_EQ(UnitToByte(0.5f / 255.0f), 1) << "a half rounds up";
+  for (uint32_t bits = BitCast<uint32_t>(-1.0f); bits > 0x80000000u; bits -= 4096) {
+    const float x = BitCast<float>(bits);
+    ASSERT_EQ(UnitToByte(x), lround(x)) << x;
+  }
+  for (uint32_t bits = 0; bits <= BitCast<uint32_t>(2.0f); bits += 4096) {
+    const float x = BitCast<float>(bits);
+    ASSERT_EQ(UnitToByte(x), lround(x)) << x;
+  }
 }
 
 TEST(ShapeImageTest, ShapesCoverInsideAndLeaveOutsideTransparent) {

@@ -205,5 +205,39 @@ TEST_F(SceneTest, FixedFramesRunOneFixedStepEach) {
   EXPECT_EQ(steps(0.06), 3);
 }
 
+// Deferred tasks run at the end of a frame, one a frame and oldest first,
+// never in the first frame; tasks put off while one runs wait their turn,
+// and Shutdown drops those still waiting.
+TEST_F(SceneTest, DeferredTasksRunOneAFrameFromTheSecondFrame) {
+  scene().CreateRoot("a")->AddComponent<Recorder>();
+  std::vector<std::string> ran;
+  for (const char* name : {"first", "second"}) {
+    engine->Defer([&ran, name, this] {
+      ran.push_back(std::string(name) + "@" + std::to_string(engine->time().frameCount));
+      log.push_back(std::string("task:") + name);
+    });
+  }
+  engine->Defer([&] {
+    ran.push_back("third@" + std::to_string(engine->time().frameCount));
+    engine->Defer([&] { ran.push_back("put off by the third@" + std::to_string(engine->time().frameCount)); });
+  });
+  engine->Defer(nullptr);
+  EXPECT_EQ(engine->deferredTasks(), 3u) << "an empty task is not kept";
+  engine.Frames(1);
+  EXPECT_TRUE(ran.empty()) << "nothing in the first frame";
+  log.clear();
+  engine.Frames(1);
+  ASSERT_EQ(ran, std::vector<std::string>{"first@2"});
+  EXPECT_EQ(log, (std::vector<std::string>{"r:FixedUpdate", "r:Update", "task:first"})) << "after the frame's steps";
+  engine.Frames(4);
+  EXPECT_EQ(ran, (std::vector<std::string>{"first@2", "second@3", "third@4", "put off by the third@5"}));
+  EXPECT_EQ(engine->deferredTasks(), 0u);
+  bool dropped = true;
+  engine->Defer([&dropped] { dropped = false; });
+  engine->Shutdown();
+  EXPECT_EQ(engine->deferredTasks(), 0u);
+  EXPECT_TRUE(dropped);
+}
+
 }  // namespace
 }  // namespace sb::platform

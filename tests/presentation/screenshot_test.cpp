@@ -3,11 +3,13 @@
 // shader that does not draw, a renderer that places its mesh wrongly or an
 // empty frame fails here.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "physics/physics_manager.h"
 #include "platform/io/image_file.h"
 #include "platform/render/camera.h"
+#include "platform/render/painted_texture.h"
 #include "platform/scene/node.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui_element.h"
@@ -181,6 +184,55 @@ TEST_F(PlaySceneShot, TheStartScreenShowsTheLevelOverTheWorld) {
   const Rgb panel = AtControl("LevelBlock", vec2(-200.0f, 0.0f));
   EXPECT_LT(panel[0] + panel[1] + panel[2], 3 * 170) << "on its dark panel";
   EXPECT_GT(BodyOf(ElementColor::Blue)[2], 170) << "the world is drawn under the start screen";
+}
+
+// The interface's icons are painted when first needed: the first frame of
+// the start screen paints the ones it shows, and leaves those of the other
+// screens (the level's buttons, the end screens', the level grid's, the
+// settings') to the frames after it, one a frame, until all are painted.
+TEST_F(PlaySceneShot, TheFirstFramePaintsOnlyTheIconsItShows) {
+  struct Icon {
+    const platform::UiImage* image;
+    const platform::PaintedTexture* texture;
+  };
+  std::vector<Icon> icons;
+  const std::function<void(const platform::Node&)> walk = [&](const platform::Node& n) {
+    if (const auto* image = n.GetComponent<platform::UiImage>(); image != nullptr && image->sprite) {
+      if (const auto* t = dynamic_cast<const platform::PaintedTexture*>(image->sprite->texture.get())) {
+        icons.push_back({image, t});
+      }
+    }
+    for (const auto& child : n.children()) walk(*child);
+  };
+  for (const auto& root : engine_->scene().roots()) walk(*root);
+  ASSERT_GE(icons.size(), 15u) << "the interface's icons";
+  for (const Icon& icon : icons) EXPECT_FALSE(icon.texture->painted()) << icon.image->node().name;
+
+  Frames(1);
+  ASSERT_EQ(scene_->refs.uiManager->CurrentScreen(), "start");
+  std::vector<std::string> painted, left;
+  for (const Icon& icon : icons) {
+    (icon.texture->painted() ? painted : left).push_back(icon.image->node().parent()->name);
+    if (icon.image->node().ActiveInHierarchy()) {
+      EXPECT_TRUE(icon.texture->painted()) << icon.image->node().parent()->name << " is shown and painted";
+    }
+  }
+  EXPECT_FALSE(painted.empty());
+  EXPECT_GE(left.size(), 10u) << "the other screens' icons wait";
+  for (const char* button : {"Restart", "Hint", "Skip"}) {
+    EXPECT_NE(std::find(left.begin(), left.end(), button), left.end()) << button << " is not on the start screen";
+  }
+  const auto paintedCount = [&] {
+    return std::count_if(icons.begin(), icons.end(), [](const Icon& i) { return i.texture->painted(); });
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    const auto before = paintedCount();
+    Frames(1);
+    EXPECT_LE(paintedCount(), before + 1) << "one a frame";
+  }
+  Frames(static_cast<int>(icons.size()));
+  for (const Icon& icon : icons) EXPECT_TRUE(icon.texture->painted()) << icon.image->node().parent()->name;
+  EXPECT_EQ(engine_->deferredTasks(), 0u);
 }
 
 class FitShot : public PlaySceneShot {

@@ -35,6 +35,8 @@ class Scene {
   /// never awakened or stepped; only copies made by Instantiate run.
   Node* CreateTemplate(std::string name);
 
+  /// The root nodes, in creation order (templates not among them).
+  const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
   /// First live node with this name (depth first over the roots in order;
   /// active or not), or nullptr.
   Node* Find(std::string_view name) const;
