@@ -51,6 +51,29 @@ export function measureSizes(dir) {
   return { rows, total };
 }
 
+/// What a first visit fetches of the build in dir: the files its service
+/// worker caches (the page's own, as sw.js lists them) and sw.js itself. The
+/// other icons are a home screen's, fetched when the game is installed.
+/// {files, total} from measureSizes' rows; null when dir has no sw.js list.
+export function firstVisitSizes(dir, { rows }) {
+  let list;
+  try {
+    list = /var ASSETS = (\[[^\]]*\]);/.exec(readFileSync(join(dir, "sw.js"), "utf8"));
+  } catch {
+    return null;
+  }
+  if (!list) return null;
+  const fetched = new Set(["sw.js"]);
+  for (const url of JSON.parse(list[1])) if (url !== "./") fetched.add(url.replace(/^\.\//, ""));
+  const files = rows.filter((r) => fetched.has(r.file.split("\\").join("/")));
+  const total = files.reduce((t, r) => ({ raw: t.raw + r.raw, gzip: t.gzip + r.gzip, br: t.br + r.br }), {
+    raw: 0,
+    gzip: 0,
+    br: 0,
+  });
+  return { files: files.map((r) => r.file), total };
+}
+
 /// The table as text: file, raw bytes, gzip bytes, Brotli bytes, one line
 /// each, then the total.
 export function formatSizes({ rows, total }) {

@@ -11,7 +11,9 @@
 //   --loads L             page loads for the first frame
 //
 // In order:
-//   1. sizes: every file of build/web, raw, gzip -9 and Brotli 11 (web/sizes.mjs);
+//   1. sizes: what a first visit fetches of build/web (the service worker's
+//      files and the worker; not the home screen's icons), raw, gzip -9 and
+//      Brotli 11 (web/sizes.mjs), with the whole folder's beside them;
 //   2. the level: the catalogue level whose native BM_WorldStep median is
 //      the largest (a short pass over all of them, 3 repetitions);
 //   3. the step, in R rounds after one uncounted round (the browser's
@@ -43,7 +45,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 
 import { buildDir, launchBrowser, phone, startServer, waitForStart } from "../../tests/web/lib/harness.mjs";
-import { measureSizes } from "../../web/sizes.mjs";
+import { firstVisitSizes, measureSizes } from "../../web/sizes.mjs";
 import { BYTES_RATIO_TARGET, FIRST_FRAME_TARGET_MS, firstVisitFigures } from "./firstvisit.mjs";
 import { FRAME_BUDGET_MS, PHONE_LEVELS, catalogue, phoneFigures } from "./phone.mjs";
 
@@ -254,7 +256,9 @@ async function firstFrames(o, browser, url) {
 }
 
 const o = parseArgs(process.argv.slice(2));
-const sizes = measureSizes(buildDir);
+const folderSizes = measureSizes(buildDir);
+// A build without a worker's list (an older one) counts every file.
+const sizes = firstVisitSizes(buildDir, folderSizes) ?? folderSizes;
 const numbers = catalogue(o.cli);
 process.stderr.write("bench/web: choosing the level (native BM_WorldStep of every level)\n");
 const level = o.level ?? heaviestLevel(o);
@@ -284,6 +288,7 @@ try {
     gzipBytes: sizes.total.gzip,
     brotliBytes: sizes.total.br,
     rawBytes: sizes.total.raw,
+    folderBrotliBytes: folderSizes.total.br,
     firstFrameMs: median(first),
     webFrameCpuMs: median(frame.web),
     nativeFrameCpuMs: median(frame.native),
