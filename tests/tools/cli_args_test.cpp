@@ -44,6 +44,15 @@ TEST(CliArgsTest, SolveChecksAreRead) {
   EXPECT_TRUE(ParseArgs(Split("solve --all"), &error)->checks.empty());
   EXPECT_EQ(ParseArgs(Split("solve --all"), &error)->scribbles, 20);
   EXPECT_EQ(ParseArgs(Split("solve --all --scribbles 5"), &error)->scribbles, 5);
+  auto one = ParseArgs(Split("solve --level 7"), &error);
+  ASSERT_TRUE(one) << error;
+  EXPECT_EQ(one->level, 7);
+  EXPECT_FALSE(one->lastLevel);
+  auto range = ParseArgs(Split("solve --level 3-23 --checks hint"), &error);
+  ASSERT_TRUE(range) << error;
+  EXPECT_EQ(range->level, 3);
+  EXPECT_EQ(range->lastLevel, 23);
+  EXPECT_EQ(ParseArgs(Split("solve --level 5-5"), &error)->lastLevel, 5);
 }
 
 TEST(CliArgsTest, VersionStandsAlone) {
@@ -66,6 +75,15 @@ TEST(CliArgsTest, BadArgumentsAreRefused) {
       "run --all",
       "solve",
       "solve --level 1 --all",
+      "solve --level 1-23 --all",
+      "solve --level 5-3",
+      "solve --level 0-3",
+      "solve --level -3",
+      "solve --level 3-",
+      "solve --level 1--5",
+      "solve --level 1-2-3",
+      "run --level 1-3",
+      "share --level 1-3",
       "solve --level 1 --checks",
       "solve --level 1 --checks hint,bogus",
       "solve --level 1 --checks hint,hint",

@@ -58,7 +58,7 @@ const char* Usage() {
   return "usage: sandblobs-cli run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]\n"
          "                         [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]\n"
          "                         [--audio FILE.wav]\n"
-         "       sandblobs-cli solve (--level N | --all) [--data-dir DIR] [--checks LIST]\n"
+         "       sandblobs-cli solve (--level N | --level A-B | --all) [--data-dir DIR] [--checks LIST]\n"
          "                         [--scribbles N]\n"
          "       sandblobs-cli levels\n"
          "       sandblobs-cli sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...\n"
@@ -119,8 +119,20 @@ std::optional<CliArgs> ParseArgs(const std::vector<std::string>& args, std::stri
     } else if (a == "--code-file" && isImport) {
       if (!value(&out.codeFile) || out.codeFile.empty()) return fail("--code-file needs a file");
     } else if (a == "--level" && (isRun || isSolve || isShare)) {
-      int n = 0;
-      if (!value(&v) || !ParseInt(v, &n) || n < 1) return fail("--level needs a level number of 1 or more");
+      // solve also takes a range, A-B: levels A to B in one process.
+      const char* help = isSolve ? "--level needs a level number of 1 or more, or a range A-B with 1 <= A <= B"
+                                 : "--level needs a level number of 1 or more";
+      int n = 0, last = 0;
+      if (!value(&v)) return fail(help);
+      const size_t dash = isSolve ? v.find('-') : std::string::npos;
+      if (dash == std::string::npos) {
+        if (!ParseInt(v, &n) || n < 1) return fail(help);
+      } else {
+        if (!ParseInt(v.substr(0, dash), &n) || !ParseInt(v.substr(dash + 1), &last) || n < 1 || last < n) {
+          return fail(help);
+        }
+        out.lastLevel = last;
+      }
       out.level = n;
     } else if (a == "--all" && isSolve) {
       out.all = true;

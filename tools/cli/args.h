@@ -3,7 +3,8 @@
 //   run [--data-dir DIR] [--level N] [--screen WxH] [--script FILE]
 //       [--seconds S] [--until-won] [--state FILE|-] [--screenshot FILE.png]
 //       [--audio FILE.wav]
-//   solve (--level N | --all) [--data-dir DIR] [--checks LIST] [--scribbles N]
+//   solve (--level N | --level A-B | --all) [--data-dir DIR] [--checks LIST]
+//         [--scribbles N]
 //   levels
 //   sheet --out FILE.png [--columns N] [--tile WxH] PICTURE.png ...
 //   share (--level N | --file F.json) [--name NAME] [--data-dir DIR]
@@ -25,6 +26,8 @@ struct CliArgs {
   std::string dataDir;  // empty: a fresh temporary folder for run/solve
   /// The level to start on (1 or more), written into the save file first.
   std::optional<int> level;
+  /// solve --level A-B: the last level of the range (level holds A).
+  std::optional<int> lastLevel;
   bool all = false;
   /// The validator's checks to run (names of kCheckNames); empty: all.
   std::vector<std::string> checks;

@@ -444,6 +444,7 @@ int SolveLevels(const CliArgs& args, std::ostream& out, const SolveGameHook& onG
   const fs::path content = args.contentDir.empty() ? platform::AssetStore::DefaultRoot() : fs::path(args.contentDir);
 
   std::string error;
+  platform::HeadlessGl::DrawOnOneThread();
   auto gl = platform::HeadlessGl::Create(kScreenWidth, kScreenHeight, &error);
   if (!gl) {
     std::fprintf(stderr, "sandblobs-cli: headless GL: %s\n", error.c_str());
@@ -451,13 +452,17 @@ int SolveLevels(const CliArgs& args, std::ostream& out, const SolveGameHook& onG
   }
   Validator validator(content, dataRoot, ownDataDir, *gl, onGame, args.checks, args.scribbles);
   std::vector<int> levels;
+  int status = 0;
   if (args.all) {
     for (int n = 1; n <= validator.levelsToCheck(); ++n) levels.push_back(n);
+  } else if (args.lastLevel && *args.lastLevel > validator.levelsToCheck()) {
+    std::fprintf(stderr, "sandblobs-cli: --level %d-%d: there are %d levels to check\n", *args.level, *args.lastLevel,
+                 validator.levelsToCheck());
+    status = 2;
   } else {
-    levels.push_back(*args.level);
+    for (int n = *args.level; n <= args.lastLevel.value_or(*args.level); ++n) levels.push_back(n);
   }
 
-  int status = 0;
   for (int level : levels) {
     nlohmann::ordered_json line;
     std::string fatal;

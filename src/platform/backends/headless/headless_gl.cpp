@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <stdlib.h>
 
 #include "platform/engine.h"
 #include "platform/gpu/gl.h"
@@ -13,6 +14,12 @@ struct HeadlessGl::Egl {
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
 };
+
+void HeadlessGl::DrawOnOneThread() {
+  // Mesa's llvmpipe reads it when its first screen is made; 0 rasterizes on
+  // the calling thread.
+  ::setenv("LP_NUM_THREADS", "0", /*overwrite=*/0);
+}
 
 std::unique_ptr<HeadlessGl> HeadlessGl::Create(int width, int height, std::string* error) {
   auto fail = [error](const char* msg) -> std::unique_ptr<HeadlessGl> {

@@ -22,6 +22,13 @@ class HeadlessGl {
   /// Makes a context current with a width x height screen framebuffer, or
   /// returns nullptr with a message in *error.
   static std::unique_ptr<HeadlessGl> Create(int width, int height, std::string* error);
+  /// Asks the software rasterizer to draw on the calling thread alone, for
+  /// a process whose GL work is many small passes and no drawn frames (the
+  /// validator): waking the rasterizer's threads for each pass costs more
+  /// CPU than they save, about half of such a run's. The pictures are the
+  /// same with any number of threads. A thread count the environment sets
+  /// (LP_NUM_THREADS) is kept. Call before the first Create.
+  static void DrawOnOneThread();
   ~HeadlessGl();
   HeadlessGl(const HeadlessGl&) = delete;
   HeadlessGl& operator=(const HeadlessGl&) = delete;
