@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
   tools::CliArgs args;
   args.command = tools::CliArgs::Command::Solve;
   args.level = level;
+  // The hint run alone: the solve this times (the other checks play other
+  // games, which the clock leaves out).
+  args.checks = {"hint"};
 
   std::vector<std::vector<double>> runs;
   nlohmann::json line;
@@ -159,7 +162,7 @@ int main(int argc, char** argv) {
     std::vector<double> steps;
     std::ostringstream out;
     const int status = tools::SolveLevels(args, out, [&steps](platform::Engine& engine, const char* run) {
-      if (std::string(run) != "solve") return;
+      if (std::string(run) != "hint") return;
       engine.scene().CreateRoot("Step Clock")->AddComponent<bench::StepClock>()->record = &steps;
     });
     line = nlohmann::json::parse(out.str(), nullptr, false);
