@@ -53,6 +53,7 @@
 #include "cli/args.h"
 #include "cli/solve.h"
 #include "level/level_manager.h"
+#include "platform/backends/headless/headless_gl.h"
 #include "platform/engine.h"
 #include "platform/scene/component.h"
 #include "platform/scene/node.h"
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     }
   }
   if (levelArg.empty()) return bench::Usage("--level is required");
-  setenv("LP_NUM_THREADS", "0", 0);
+  platform::HeadlessGl::DrawOnOneThread();  // as the validator's solve does
   const std::string rasteriserThreads = std::getenv("LP_NUM_THREADS");
   const int level = bench::LevelNumber(levelArg);
   if (level == 0) return bench::Usage("no catalogue level '" + levelArg + "'");

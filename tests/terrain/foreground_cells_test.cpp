@@ -73,14 +73,9 @@ class CellsPictureTest : public ::testing::Test {
 };
 
 TEST_F(CellsPictureTest, ShowcaseLevelsLookTheSameByCellsBeforeAndAfterDigging) {
-  namespace fs = std::filesystem;
-  const fs::path tests = SB_TESTS_DIR_FOR_TESTS;
   for (const char* name : {"showcase_reach", "showcase_fit"}) {
     SCOPED_TRACE(name);
-    auto loaded = level::LoadLevelFile(tests / "presentation" / "levels" / (std::string(name) + ".json"));
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    test::SetCurrentLevel(std::const_pointer_cast<level::LevelNode>(loaded.level->initTemplate),
-                          loaded.level->gameType);
+    ASSERT_NO_FATAL_FAILURE(test::SetShowcaseLevel(name));
     world.manager().Reset();
     EXPECT_FALSE(cells().drawingCells()) << "the whole quad until the fields are read back";
     world.Frames(3);

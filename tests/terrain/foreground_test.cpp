@@ -39,6 +39,10 @@ class ForegroundTest : public ::testing::Test {
 
   void Show(std::shared_ptr<level::LevelNode> root, GameType type) {
     test::SetCurrentLevel(std::move(root), type);
+    Show();
+  }
+  /// The current level, reset and drawn.
+  void Show() {
     world.manager().Reset();
     world.Frames(2);
   }
@@ -120,10 +124,8 @@ TEST_F(ForegroundTest, ShowcaseTerrainLooksAsItDid) {
   const fs::path tests = SB_TESTS_DIR_FOR_TESTS;
   for (const char* name : {"showcase_reach", "showcase_fit"}) {
     SCOPED_TRACE(name);
-    auto loaded = level::LoadLevelFile(tests / "presentation" / "levels" / (std::string(name) + ".json"));
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
-    auto root = std::const_pointer_cast<level::LevelNode>(loaded.level->initTemplate);
-    Show(root, loaded.level->gameType);
+    ASSERT_NO_FATAL_FAILURE(test::SetShowcaseLevel(name));
+    Show();
     world.store().UpdateTEX(vec2(-0.3f, 1.6f), vec2(0.4f, -0.8f));
     world.store().UpdateTEX(vec2(0.4f, -0.8f), vec2(1.9f, -2.6f));
     Capture(name);

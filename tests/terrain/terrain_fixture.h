@@ -3,12 +3,14 @@
 // with a main camera and the terrain built as the play scene builds it, and
 // CPU fields filled by hand.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "level/level_data.h"
+#include "level/level_file.h"
 #include "level/level_manager.h"
 #include "level/level_tree.h"
 #include "platform/gpu/cpu_texture.h"
@@ -41,6 +43,17 @@ inline void SetCurrentLevel(std::shared_ptr<level::LevelNode> root, GameType typ
   data->gameType = type;
   data->initTemplate = std::move(root);
   level::LevelManager::data = data;
+}
+
+/// A showcase level of the presentation tests
+/// (tests/presentation/levels/NAME.json), published as the current level.
+/// Call it inside ASSERT_NO_FATAL_FAILURE: a file that does not load fails
+/// the test.
+inline void SetShowcaseLevel(const std::string& name) {
+  const auto file = std::filesystem::path(SB_TESTS_DIR_FOR_TESTS) / "presentation" / "levels" / (name + ".json");
+  auto loaded = level::LoadLevelFile(file);
+  ASSERT_TRUE(loaded.ok()) << loaded.error;
+  SetCurrentLevel(std::const_pointer_cast<level::LevelNode>(loaded.level->initTemplate), loaded.level->gameType);
 }
 
 /// A level whose sand fills the whole Reach quad (and a margin), no rock.

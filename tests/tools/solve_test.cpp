@@ -172,6 +172,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// solve --level A-B checks the levels of the range in one process, a line
+// each in order; a range past the levels to check is refused whole.
+TEST(SolveRangeTest, ChecksEveryLevelOfTheRangeInOrder) {
+  const fs::path content = Content("solve-range", {});
+  CliArgs args;
+  args.command = CliArgs::Command::Solve;
+  args.contentDir = content.string();
+  args.checks = {"hint"};
+  args.level = 1;
+  args.lastLevel = 2;
+  std::ostringstream out;
+  EXPECT_EQ(SolveLevels(args, out), 0) << out.str();
+  const std::vector<json> lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 2u) << out.str();
+  EXPECT_EQ(lines[0]["level"], 1);
+  EXPECT_EQ(lines[1]["level"], 2);
+  EXPECT_EQ(lines[1]["won"], true) << lines[1];
+
+  args.level = 40;
+  args.lastLevel = 400;
+  std::ostringstream past;
+  EXPECT_EQ(SolveLevels(args, past), 2);
+  EXPECT_TRUE(past.str().empty()) << past.str();
+  fs::remove_all(content);
+}
+
 // Malformed "Solution" groups of a Descent level are refused by name; the
 // hint group needs no such check here (the level loader refuses bad hints).
 TEST(TracedStrokesTest, RefusesMalformedSolutions) {
